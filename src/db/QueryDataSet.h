@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Connection.h"
+#include "QueryParam.h"
+#include "Row.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <unordered_map>
+
+namespace db {
+
+// A copy of one row, for code that must keep a row after its data set moved on.
+class RowSnapshot : public Row {
+public:
+    RowSnapshot() = default;
+    RowSnapshot(std::shared_ptr<const QHash<QString, int>> columns, QStringList values)
+        : columns_(std::move(columns)), values_(std::move(values)) {}
+    QString field(QStringView name) const override;
+
+private:
+    std::shared_ptr<const QHash<QString, int>> columns_;
+    QStringList values_;
+};
+
+// A query data set: a SQL text with bound parameters, run on its own connection, read row by
+// row. It streams (forward only), so a large table never sits in memory; recordCount() is the
+// one operation that reads the rest of the result into memory, and only when it is asked.
+// Each distinct SQL text is prepared once per connection and re-executed after that.
+class QueryDataSet : public Row {
+public:
+    explicit QueryDataSet(QString objectName = {});
+    ~QueryDataSet() override;
+    QueryDataSet(const QueryDataSet&) = delete;
+    QueryDataSet& operator=(const QueryDataSet&) = delete;
+
+    const QString& objectName() const { return objectName_; }
+
+    // Connects anew with this connection string (closing any earlier connection).
+    void connect(const QString& connectionString);
+    void disconnect();
+    bool isConnected() const;
+
+    // Replaces the query text; drops the parameters of the previous text.
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+    void setParameters(QList<QueryParam> params);
+
+    // Runs the query and stands on its first row (or at its end when there is none).
+    void open();
+    void open(const QString& sql, QList<QueryParam> params = {});
+    void close();
+    bool isOpen() const { return active_ != nullptr; }
+
+    bool eof() const;
+    void next();
+    // The number of rows of the whole result, also of rows already passed.
+    int recordCount();
+
+    QString field(QStringView name) const override;
+    QStringList fieldNames() const;
+    RowSnapshot snapshot() const;
+
+    QSqlDatabase database() const { return connection_.database(); }
+
+private:
+    struct Statement;
+    Statement& statementFor(const QString& sql);
+    int columnIndex(QStringView name) const;
+    void bufferRest();
+
+    QString objectName_;
+    Connection connection_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> statements_;
+    QString sql_;
+    QList<QueryParam> params_;
+
+    Statement* active_ = nullptr;
+    bool atEnd_ = true;
+    int rowsPassed_ = 0;
+    // Set once recordCount() has read the rest of the result.
+    bool buffered_ = false;
+    QList<QStringList> buffer_;
+    qsizetype bufferPos_ = 0;
+};
+
+} // namespace db
