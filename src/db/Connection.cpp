@@ -13,14 +13,13 @@ QAtomicInt connectionCounter;
 }
 
 Connection::Connection()
-    : name_(QStringLiteral("orvandis-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-{
+    : name_(QStringLiteral("orvandis-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+
+Connection::~Connection() {
+    close();
 }
 
-Connection::~Connection() { close(); }
-
-void Connection::open(const QString& connectionString)
-{
+void Connection::open(const QString& connectionString) {
     close();
     const ConnectionString cs(connectionString);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
@@ -40,8 +39,7 @@ void Connection::open(const QString& connectionString)
     db.setPassword(QString());
 }
 
-void Connection::close()
-{
+void Connection::close() {
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -51,11 +49,12 @@ void Connection::close()
     QSqlDatabase::removeDatabase(name_);
 }
 
-bool Connection::isOpen() const
-{
+bool Connection::isOpen() const {
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(name_, false);
+}
 
 } // namespace db

@@ -3,18 +3,15 @@
 namespace db {
 
 QString ConnectionString::build(const QString& password, const QString& userName,
-                                const QString& dataSource)
-{
+                                const QString& dataSource) {
     // The password is needed only to open the connection; nothing keeps it afterwards.
     return QStringLiteral("Provider=MSDASQL.1;Password=") + quoteValue(password) +
            QStringLiteral(";Persist Security Info=False;User ID=") + quoteValue(userName) +
            QStringLiteral(";Data Source=") + quoteValue(dataSource);
 }
 
-QString ConnectionString::quoteValue(const QString& value)
-{
-    const bool outerBlank =
-        !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+QString ConnectionString::quoteValue(const QString& value) {
+    const bool outerBlank = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
     const bool hasDouble = value.contains(u'"');
     const bool hasSingle = value.contains(u'\'');
     if (!outerBlank && !hasDouble && !hasSingle && !value.contains(u';'))
@@ -28,8 +25,7 @@ QString ConnectionString::quoteValue(const QString& value)
     return u'"' + doubled + u'"';
 }
 
-QList<QPair<QString, QString>> ConnectionString::parse(const QString& text)
-{
+QList<QPair<QString, QString>> ConnectionString::parse(const QString& text) {
     QList<QPair<QString, QString>> pairs;
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -75,8 +71,7 @@ QList<QPair<QString, QString>> ConnectionString::parse(const QString& text)
 
 ConnectionString::ConnectionString(const QString& text) : pairs_(parse(text)) {}
 
-QString ConnectionString::value(const QString& key) const
-{
+QString ConnectionString::value(const QString& key) const {
     QString found;
     for (const auto& [k, v] : pairs_) {
         if (k.compare(key, Qt::CaseInsensitive) == 0)
@@ -85,11 +80,9 @@ QString ConnectionString::value(const QString& key) const
     return found;
 }
 
-QString ConnectionString::odbcValue(const QString& value)
-{
+QString ConnectionString::odbcValue(const QString& value) {
     static const QString special = QStringLiteral(";{}=");
-    bool needsBraces =
-        !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    bool needsBraces = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
     for (QChar c : value)
         needsBraces = needsBraces || special.contains(c);
     if (!needsBraces)

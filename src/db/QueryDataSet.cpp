@@ -14,8 +14,7 @@ namespace {
 // Prepared statements kept per connection; the program uses a few dozen fixed SQL texts.
 constexpr std::size_t MaxCachedStatements = 128;
 
-QVariant bindable(const QueryParam& p)
-{
+QVariant bindable(const QueryParam& p) {
     if (p.value.isEmpty())
         return p.kind == QueryParam::Kind::Number ? QVariant(QMetaType::fromType<qlonglong>())
                                                   : QVariant(QMetaType::fromType<QString>());
@@ -27,8 +26,7 @@ QVariant bindable(const QueryParam& p)
     return QVariant(p.value);
 }
 
-bool isLowerAscii(QStringView s)
-{
+bool isLowerAscii(QStringView s) {
     for (QChar c : s) {
         if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
             return false;
@@ -36,8 +34,7 @@ bool isLowerAscii(QStringView s)
     return true;
 }
 
-QString missingColumn(QStringView name)
-{
+QString missingColumn(QStringView name) {
     return QStringLiteral("Spalte \"%1\" nicht gefunden").arg(name);
 }
 
@@ -52,8 +49,7 @@ struct QueryDataSet::Statement {
     QStringList names;
 };
 
-QString RowSnapshot::field(QStringView name) const
-{
+QString RowSnapshot::field(QStringView name) const {
     if (!columns_)
         throw DbError(missingColumn(name));
     const auto it = columns_->constFind(name.toString().toLower());
@@ -64,51 +60,63 @@ QString RowSnapshot::field(QStringView name) const
 
 QueryDataSet::QueryDataSet(QString objectName) : objectName_(std::move(objectName)) {}
 
-QueryDataSet::~QueryDataSet() { disconnect(); }
+QueryDataSet::~QueryDataSet() {
+    disconnect();
+}
 
-void QueryDataSet::connect(const QString& connectionString)
-{
+void QueryDataSet::connect(const QString& connectionString) {
     disconnect();
     connection_.open(connectionString);
 }
 
-void QueryDataSet::disconnect()
-{
+void QueryDataSet::disconnect() {
     close();
-    statements_.clear(); // statements must go before their connection
+    // Statements must go before their connection.
+    oneOff_.reset();
+    statements_.clear();
     connection_.close();
 }
 
-bool QueryDataSet::isConnected() const { return connection_.isOpen(); }
+bool QueryDataSet::isConnected() const {
+    return connection_.isOpen();
+}
 
-void QueryDataSet::setSql(const QString& sql)
-{
+void QueryDataSet::setSql(const QString& sql) {
     close();
     sql_ = sql;
     params_.clear();
 }
 
-void QueryDataSet::setParameters(QList<QueryParam> params) { params_ = std::move(params); }
+void QueryDataSet::setParameters(QList<QueryParam> params) {
+    params_ = std::move(params);
+}
 
-QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql)
-{
-    if (const auto it = statements_.find(sql); it != statements_.end())
-        return *it->second;
-    if (statements_.size() >= MaxCachedStatements)
-        statements_.clear();
+QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql, bool reuse) {
+    if (reuse) {
+        if (const auto it = statements_.find(sql); it != statements_.end())
+            return *it->second;
+    }
     auto st = std::make_unique<Statement>(connection_.database());
     st->query.setForwardOnly(true);
     if (!st->query.prepare(sql))
         throw DbError(st->query.lastError().text());
+    if (!reuse) {
+        oneOff_ = std::move(st);
+        return *oneOff_;
+    }
+    if (statements_.size() >= MaxCachedStatements)
+        statements_.clear();
     return *statements_.emplace(sql, std::move(st)).first->second;
 }
 
-void QueryDataSet::open()
-{
+void QueryDataSet::open() {
     close();
     if (!connection_.isOpen())
         throw DbError(QStringLiteral("%1: keine Verbindung zur Datenbank").arg(objectName_));
-    Statement& st = statementFor(sql_);
+    // Only statements with parameters are kept: they are the lookups that run once per row.
+    // (The SQLite driver in step mode returns no rows when a parameterless statement is
+    // executed a third time, and those run once per file anyway.)
+    Statement& st = statementFor(sql_, !params_.isEmpty());
     for (int i = 0; i < params_.size(); ++i)
         st.query.bindValue(i, bindable(params_[i]));
     if (!st.query.exec())
@@ -129,15 +137,13 @@ void QueryDataSet::open()
         throw DbError(st.query.lastError().text());
 }
 
-void QueryDataSet::open(const QString& sql, QList<QueryParam> params)
-{
+void QueryDataSet::open(const QString& sql, QList<QueryParam> params) {
     setSql(sql);
     setParameters(std::move(params));
     open();
 }
 
-void QueryDataSet::close()
-{
+void QueryDataSet::close() {
     if (active_)
         active_->query.finish();
     active_ = nullptr;
@@ -148,15 +154,13 @@ void QueryDataSet::close()
     bufferPos_ = 0;
 }
 
-bool QueryDataSet::eof() const
-{
+bool QueryDataSet::eof() const {
     if (buffered_)
         return bufferPos_ >= buffer_.size();
     return atEnd_;
 }
 
-void QueryDataSet::next()
-{
+void QueryDataSet::next() {
     if (eof())
         throw DbError(QStringLiteral("%1: Ende der Daten erreicht").arg(objectName_));
     ++rowsPassed_;
@@ -169,8 +173,7 @@ void QueryDataSet::next()
         throw DbError(active_->query.lastError().text());
 }
 
-void QueryDataSet::bufferRest()
-{
+void QueryDataSet::bufferRest() {
     if (buffered_ || !active_)
         return;
     QSqlQuery& q = active_->query;
@@ -189,16 +192,14 @@ void QueryDataSet::bufferRest()
     bufferPos_ = 0;
 }
 
-int QueryDataSet::recordCount()
-{
+int QueryDataSet::recordCount() {
     if (!active_)
         return 0;
     bufferRest();
     return rowsPassed_ + int(buffer_.size() - bufferPos_);
 }
 
-int QueryDataSet::columnIndex(QStringView name) const
-{
+int QueryDataSet::columnIndex(QStringView name) const {
     if (!active_)
         throw DbError(QStringLiteral("%1: Datenmenge ist geschlossen").arg(objectName_));
     const QHash<QString, int>& columns = *active_->columns;
@@ -210,8 +211,7 @@ int QueryDataSet::columnIndex(QStringView name) const
     return it.value();
 }
 
-QString QueryDataSet::field(QStringView name) const
-{
+QString QueryDataSet::field(QStringView name) const {
     const int index = columnIndex(name);
     if (eof())
         return {}; // a lookup that found no row reads every column as empty
@@ -220,17 +220,17 @@ QString QueryDataSet::field(QStringView name) const
     return valueText(active_->query.value(index));
 }
 
-QStringList QueryDataSet::fieldNames() const { return active_ ? active_->names : QStringList(); }
+QStringList QueryDataSet::fieldNames() const {
+    return active_ ? active_->names : QStringList();
+}
 
-RowSnapshot QueryDataSet::snapshot() const
-{
+RowSnapshot QueryDataSet::snapshot() const {
     if (!active_)
         return {};
     QStringList values;
     if (!eof()) {
         for (int i = 0; i < active_->names.size(); ++i)
-            values.append(buffered_ ? buffer_[bufferPos_][i]
-                                    : valueText(active_->query.value(i)));
+            values.append(buffered_ ? buffer_[bufferPos_][i] : valueText(active_->query.value(i)));
     }
     return RowSnapshot(active_->columns, values);
 }

@@ -68,13 +68,14 @@ public:
 
 private:
     struct Statement;
-    Statement& statementFor(const QString& sql);
+    Statement& statementFor(const QString& sql, bool reuse);
     int columnIndex(QStringView name) const;
     void bufferRest();
 
     QString objectName_;
     Connection connection_;
     std::unordered_map<QString, std::unique_ptr<Statement>> statements_;
+    std::unique_ptr<Statement> oneOff_;
     QString sql_;
     QList<QueryParam> params_;
 

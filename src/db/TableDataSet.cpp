@@ -11,22 +11,21 @@ namespace db {
 
 TableDataSet::TableDataSet() : model_(std::make_unique<QSqlQueryModel>()) {}
 
-TableDataSet::~TableDataSet() { disconnect(); }
+TableDataSet::~TableDataSet() {
+    disconnect();
+}
 
-void TableDataSet::connect(const QString& connectionString)
-{
+void TableDataSet::connect(const QString& connectionString) {
     disconnect();
     connection_.open(connectionString);
 }
 
-void TableDataSet::disconnect()
-{
+void TableDataSet::disconnect() {
     close();
     connection_.close();
 }
 
-void TableDataSet::open()
-{
+void TableDataSet::open() {
     close();
     if (!connection_.isOpen())
         throw DbError(QStringLiteral("keine Verbindung zur Datenbank"));
@@ -39,14 +38,17 @@ void TableDataSet::open()
     open_ = true;
 }
 
-void TableDataSet::close()
-{
+void TableDataSet::close() {
     model_->clear();
     open_ = false;
 }
 
-bool TableDataSet::isOpen() const { return open_; }
+bool TableDataSet::isOpen() const {
+    return open_;
+}
 
-QAbstractItemModel* TableDataSet::model() const { return model_.get(); }
+QAbstractItemModel* TableDataSet::model() const {
+    return model_.get();
+}
 
 } // namespace db

@@ -7,8 +7,7 @@
 
 namespace db {
 
-QString valueText(const QVariant& value)
-{
+QString valueText(const QVariant& value) {
     if (value.isNull())
         return {};
     switch (value.metaType().id()) {

@@ -1,0 +1,118 @@
+#include "ConnectionString.h"
+#include "ConsoleMessenger.h"
+#include "DbError.h"
+#include "DefaultPassword.h"
+#include "ExportCommands.h"
+#include "QueryDataSet.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const QString ConnectFailedMessage =
+    QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
+
+enum ExitCode { Success = 0, ExportFailed = 1, UsageError = 2, ConnectFailed = 3 };
+
+void printError(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // A file-size limit must fail the write, not kill the process mid-file.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvandis-export-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Schreibt die Exportdateien aus der ODBC-Datenquelle, wie die Schaltflächen des "
+        "Fensters.\nOhne --table: vollständiger Export aller sieben Tabellen je Schule.\n"
+        "Das Passwort kommt aus der Umgebungsvariablen ORVANDIS_DB_PASSWORD, sonst aus der "
+        "Einstellung des Standardpassworts."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dsnOption(
+        QStringLiteral("dsn"), QStringLiteral("ODBC-Datenquelle (Standard: Orvandis)."),
+        QStringLiteral("NAME"), QString::fromLatin1(db::ConnectionString::DefaultDataSource));
+    const QCommandLineOption userOption(QStringLiteral("user"),
+                                        QStringLiteral("Benutzername (Standard: dba)."),
+                                        QStringLiteral("NAME"), QStringLiteral("dba"));
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("Exportverzeichnis (erforderlich)."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption tableOption(
+        QStringLiteral("table"),
+        QStringLiteral("Nur diese Tabelle exportieren (mehrfach möglich): lehrer, schueler, "
+                       "klasse, betrieb, artikel, schule, Laufbahn."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption multiOption(
+        QStringLiteral("multi-school"),
+        QStringLiteral("\"multiple Schulen\": die Schülerdatei je Schule filtern."));
+    parser.addOptions({dsnOption, userOption, outOption, tableOption, multiOption});
+    parser.process(app);
+
+    if (!parser.isSet(outOption)) {
+        printError(QStringLiteral("Bitte das Exportverzeichnis mit --out angeben."));
+        return UsageError;
+    }
+    const QStringList tables = parser.values(tableOption);
+    static const QStringList known = {QStringLiteral("lehrer"),  QStringLiteral("schueler"),
+                                      QStringLiteral("klasse"),  QStringLiteral("betrieb"),
+                                      QStringLiteral("artikel"), QStringLiteral("schule"),
+                                      QStringLiteral("Laufbahn")};
+    for (const QString& table : tables) {
+        if (!known.contains(table)) {
+            printError(QStringLiteral("Unbekannte Tabelle \"%1\".").arg(table));
+            return UsageError;
+        }
+    }
+    // Unlike the window, the command line adds the missing trailing separator.
+    QString exportPath = parser.value(outOption);
+    if (!exportPath.endsWith(u'/'))
+        exportPath += u'/';
+
+    const QString password = qEnvironmentVariableIsSet("ORVANDIS_DB_PASSWORD")
+                                 ? qEnvironmentVariable("ORVANDIS_DB_PASSWORD")
+                                 : defaultDatabasePassword();
+    const QString connectionString =
+        db::ConnectionString::build(password, parser.value(userOption), parser.value(dsnOption));
+
+    db::QueryDataSet rows(QStringLiteral("Query1"));
+    db::QueryDataSet work(QStringLiteral("Querytmp"));
+    ConsoleMessenger messenger;
+    try {
+        rows.connect(connectionString);
+        work.connect(connectionString);
+    } catch (const db::DbError& e) {
+        messenger.show(Messenger::Kind::Error, ConnectFailedMessage);
+        printError(e.message());
+        return ConnectFailed;
+    }
+
+    ExportCommands commands(work, rows, messenger);
+    const bool severalSchools = parser.isSet(multiOption);
+    bool ok = true;
+    if (tables.isEmpty()) {
+        ok = commands.exportAll(exportPath, severalSchools);
+    } else {
+        for (const QString& table : tables) {
+            ok = commands.exportSelected(exportPath, table, severalSchools) && ok;
+            if (!commands.lastFailure().isEmpty())
+                printError(commands.lastFailure());
+        }
+    }
+    if (tables.isEmpty() && !commands.lastFailure().isEmpty())
+        printError(commands.lastFailure());
+    return ok ? Success : ExportFailed;
+}

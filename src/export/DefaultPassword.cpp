@@ -1,0 +1,10 @@
+#include "DefaultPassword.h"
+
+#include <QSettings>
+
+QString defaultDatabasePassword() {
+    const QSettings settings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export"));
+    // The value the tool has always shipped with; a site changes it in the settings file.
+    return settings.value(QStringLiteral("database/defaultPassword"), QStringLiteral("qzo"))
+        .toString();
+}

@@ -1,0 +1,31 @@
+#include "ExportFile.h"
+
+ExportFile::ExportFile(const QString& fileName) : fileName_(fileName), file_(fileName) {}
+
+bool ExportFile::open() {
+    return file_.open(QIODevice::WriteOnly);
+}
+
+void ExportFile::check(bool ok) {
+    if (!ok)
+        throw ExportError(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
+                              .arg(fileName_, file_.errorString()));
+}
+
+void ExportFile::write(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    check(file_.write(bytes) == bytes.size());
+}
+
+void ExportFile::endLine() {
+    check(file_.write("\r\n", 2) == 2);
+}
+
+void ExportFile::writeLine(const QString& line) {
+    write(line);
+    endLine();
+}
+
+void ExportFile::commit() {
+    check(file_.commit());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSaveFile>
+#include <QString>
+#include <stdexcept>
+
+// A failure while writing an export file (disk full, device lost).
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// One export file being written: UTF-8 without byte-order mark, CR LF line ends. The file
+// replaces its predecessor only when commit() succeeds; a file abandoned midway leaves the
+// previous file as it was and no partial file behind.
+class ExportFile {
+public:
+    explicit ExportFile(const QString& fileName);
+
+    // False when the file cannot be created (missing or read-only folder, read-only file).
+    bool open();
+    // Writes text as it stands, without a line end.
+    void write(const QString& text);
+    void endLine();
+    void writeLine(const QString& line);
+    // Throws ExportError when the file cannot be written to its end.
+    void commit();
+
+    const QString& fileName() const { return fileName_; }
+
+private:
+    void check(bool ok);
+
+    QString fileName_;
+    QSaveFile file_;
+};

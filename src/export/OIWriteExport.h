@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ExportFile.h"
+#include "Messenger.h"
+#include "QueryDataSet.h"
+
+#include <QString>
+
+struct ExportLayout;
+
+// Writes one export file: names and creates it, writes its header, runs its source query on the
+// row query and writes the line that the table's record builder makes of every row.
+class OIWriteExport {
+public:
+    static const QString CannotCreateMessage;
+
+    explicit OIWriteExport(Messenger& messenger) : messenger_(messenger) {}
+
+    // True when the file was written to its end; false, after the message, when it cannot be
+    // created. Any other failure (a query the database rejects, a write error) throws and leaves
+    // the previous file of that name untouched.
+    bool WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& rows, const QString& exportPath,
+                         const QString& tableName, const QString& schoolId, int schoolNumber,
+                         bool severalSchools);
+
+    // Writes the table's header line and gives its source query, with the school id bound where
+    // the table is filtered by school.
+    void WriteHeader(ExportFile& file, const QString& tableName, const QString& schoolId,
+                     bool severalSchools, QString& sourceQuery, QList<db::QueryParam>& params);
+
+    // The file name: path as given, base name, school number for schools 2, 3, ... where the
+    // table has one file per school, then ".txt".
+    static QString exportFileName(const QString& exportPath, const QString& tableName,
+                                  int schoolNumber);
+
+private:
+    static const ExportLayout& layoutFor(const QString& tableName);
+
+    Messenger& messenger_;
+};

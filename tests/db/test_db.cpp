@@ -1,0 +1,278 @@
+// The database layer against the real SQLite ODBC driver: connection strings, the text form of
+// values, field names, parameters and the streaming data set.
+#include "ConnectionString.h"
+#include "DbError.h"
+#include "QueryDataSet.h"
+#include "TableDataSet.h"
+#include "TestDatabase.h"
+
+#include <QAbstractItemModel>
+#include <QtTest>
+
+using db::ConnectionString;
+using db::QueryDataSet;
+using db::QueryParam;
+
+class TestDb : public QObject {
+    Q_OBJECT
+
+    TestDatabase db_;
+
+private slots:
+    void initTestCase();
+
+    void connectionStringRoundTrip_data();
+    void connectionStringRoundTrip();
+    void connectionStringKeepsOrder();
+    void odbcValue_data();
+    void odbcValue();
+
+    void valueText_data();
+    void valueText();
+    void fieldNames();
+    void emptyKeyMatchesNoRow_data();
+    void emptyKeyMatchesNoRow();
+    void reopenWithOtherParameters();
+    void recordCountCountsPassedRows();
+    void lookupWithoutRowReadsEmpty();
+    void rejectedQueryThrows();
+    void missingDataSourceThrowsWithoutPassword();
+    void tableDataSetShowsTable();
+};
+
+void TestDb::initTestCase() {
+    db_ = TestDatabase::sqlite(
+        QStringLiteral("dbLayer"),
+        {QStringLiteral("create table werte (id INTEGER, name VARCHAR(80), tag DATE, "
+                        "zeit TIMESTAMP, nummer INTEGER, betrag NUMERIC(10,2))"),
+         QStringLiteral("insert into werte values (1, 'Müller Жуков ß 😀', '2005-08-01', "
+                        "'2005-08-01 00:00:00', NULL, 12.5)"),
+         QStringLiteral("insert into werte values (2, '', '2001-03-05', '2001-03-05 13:04:05', "
+                        "-7, NULL)"),
+         QStringLiteral("insert into werte values (3, NULL, NULL, NULL, 0, 3)"),
+         QStringLiteral("create table links (id INTEGER, name VARCHAR(20), nur_links VARCHAR(5))"),
+         QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
+                        "VARCHAR(5))"),
+         QStringLiteral("insert into links values (1, 'links', 'L')"),
+         QStringLiteral("insert into rechts values (1, 'rechts', 'R')")});
+}
+
+void TestDb::connectionStringRoundTrip_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("user");
+    QTest::newRow("plain") << "qzo"
+                           << "dba";
+    QTest::newRow("semicolon") << "a;b"
+                               << "dba";
+    QTest::newRow("double quote") << "a\"b"
+                                  << "x";
+    QTest::newRow("single quote") << "it's"
+                                  << "o'neil";
+    QTest::newRow("both quotes and semicolon") << "a\"b';c"
+                                               << "dba";
+    QTest::newRow("outer blanks") << " pw "
+                                  << "dba";
+    QTest::newRow("braces and equals") << "{a}=}"
+                                       << "dba";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("looks like a key") << "x;User ID=admin"
+                                      << "dba";
+}
+
+void TestDb::connectionStringRoundTrip() {
+    QFETCH(QString, password);
+    QFETCH(QString, user);
+    const ConnectionString cs(ConnectionString::build(password, user));
+    QCOMPARE(cs.password(), password);
+    QCOMPARE(cs.userId(), user);
+    QCOMPARE(cs.dataSource(), QStringLiteral("Orvandis"));
+    QCOMPARE(cs.value(QStringLiteral("provider")), QStringLiteral("MSDASQL.1"));
+}
+
+void TestDb::connectionStringKeepsOrder() {
+    const auto pairs =
+        ConnectionString::parse(ConnectionString::build(QStringLiteral("p"), QStringLiteral("u")));
+    QStringList keys;
+    for (const auto& pair : pairs)
+        keys << pair.first;
+    QCOMPARE(keys, QStringList({QStringLiteral("Provider"), QStringLiteral("Password"),
+                                QStringLiteral("Persist Security Info"), QStringLiteral("User ID"),
+                                QStringLiteral("Data Source")}));
+}
+
+void TestDb::odbcValue_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "qzo"
+                           << "qzo";
+    QTest::newRow("semicolon") << "a;b"
+                               << "{a;b}";
+    QTest::newRow("closing brace doubled") << "a}b"
+                                           << "{a}}b}";
+    QTest::newRow("opening brace") << "{ab"
+                                   << "{{ab}";
+    QTest::newRow("equals") << "a=b"
+                            << "{a=b}";
+    QTest::newRow("blank at end") << "ab "
+                                  << "{ab }";
+}
+
+void TestDb::odbcValue() {
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(ConnectionString::odbcValue(value), expected);
+}
+
+void TestDb::valueText_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("integer") << 2 << "nummer"
+                             << "-7";
+    QTest::newRow("zero") << 3 << "nummer"
+                          << "0";
+    QTest::newRow("null integer") << 1 << "nummer"
+                                  << "";
+    QTest::newRow("unicode text") << 1 << "name"
+                                  << "Müller Жуков ß 😀";
+    QTest::newRow("empty text") << 2 << "name"
+                                << "";
+    QTest::newRow("null text") << 3 << "name"
+                               << "";
+    QTest::newRow("date") << 1 << "tag"
+                          << "01.08.2005";
+    QTest::newRow("null date") << 3 << "tag"
+                               << "";
+    QTest::newRow("timestamp at midnight") << 1 << "zeit"
+                                           << "01.08.2005";
+    QTest::newRow("timestamp with time") << 2 << "zeit"
+                                         << "05.03.2001 13:04:05";
+    QTest::newRow("numeric") << 1 << "betrag"
+                             << "12.5";
+}
+
+void TestDb::valueText() {
+    QFETCH(int, id);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(QStringLiteral("select * from werte where id = ?"),
+           {QueryParam::number(QString::number(id))});
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(column), expected);
+}
+
+void TestDb::fieldNames() {
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(QStringLiteral("select * from links, rechts where links.id = rechts.id"));
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(u"name"), QStringLiteral("links")); // the first table's column wins
+    QCOMPARE(q.field(u"NAME"), QStringLiteral("links"));
+    QCOMPARE(q.field(u"Nur_Rechts"), QStringLiteral("R"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.field(u"fehlt"));
+    const db::RowSnapshot row = q.snapshot();
+    QCOMPARE(row.field(u"Name"), QStringLiteral("links"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, row.field(u"fehlt"));
+}
+
+void TestDb::emptyKeyMatchesNoRow_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("number");
+    // Row 2 holds the empty text: an empty key must still not find it.
+    QTest::newRow("text column, text key") << "select * from werte where name = ?" << false;
+    QTest::newRow("integer column, text key") << "select * from werte where nummer = ?" << false;
+    QTest::newRow("integer column, number key") << "select * from werte where nummer = ?" << true;
+}
+
+void TestDb::emptyKeyMatchesNoRow() {
+    QFETCH(QString, sql);
+    QFETCH(bool, number);
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(sql, {number ? QueryParam::number(QString()) : QueryParam::text(QString())});
+    QVERIFY(q.eof());
+    QCOMPARE(q.recordCount(), 0);
+}
+
+void TestDb::reopenWithOtherParameters() {
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    const QString sql = QStringLiteral("select id, nummer from werte where id = ?");
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [id, nummer] : {std::pair{"1", ""}, {"2", "-7"}, {"3", "0"}}) {
+            q.open(sql, {QueryParam::text(QString::fromLatin1(id))});
+            QVERIFY(!q.eof());
+            QCOMPARE(q.field(u"nummer"), QString::fromLatin1(nummer));
+        }
+        q.open(QStringLiteral("select name from links"));
+        QCOMPARE(q.field(u"name"), QStringLiteral("links"));
+    }
+}
+
+void TestDb::recordCountCountsPassedRows() {
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(QStringLiteral("select id from werte order by id"));
+    QCOMPARE(q.field(u"id"), QStringLiteral("1"));
+    q.next();
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.field(u"id"), QStringLiteral("2"));
+    q.next();
+    QCOMPARE(q.field(u"id"), QStringLiteral("3"));
+    q.next();
+    QVERIFY(q.eof());
+    QCOMPARE(q.recordCount(), 3);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.next());
+}
+
+void TestDb::lookupWithoutRowReadsEmpty() {
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(QStringLiteral("select * from werte where id = ?"),
+           {QueryParam::text(QStringLiteral("99"))});
+    QVERIFY(q.eof());
+    QCOMPARE(q.field(u"name"), QString());
+    // A column the result does not have is a failure also without a row.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.field(u"fehlt"));
+}
+
+void TestDb::rejectedQueryThrows() {
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.open(QStringLiteral("select * from gibtsnicht")));
+    QVERIFY(!q.isOpen());
+    q.open(QStringLiteral("select id from werte"));
+    QVERIFY(!q.eof());
+}
+
+void TestDb::missingDataSourceThrowsWithoutPassword() {
+    QueryDataSet q;
+    const QString secret = QStringLiteral("GeHeIm;}42");
+    try {
+        q.connect(ConnectionString::build(secret, QStringLiteral("dba"),
+                                          QStringLiteral("KeineSolcheQuelle")));
+        QFAIL("connected to a missing data source");
+    } catch (const db::DbError& e) {
+        QVERIFY(!e.message().contains(QStringLiteral("GeHeIm")));
+    }
+    QVERIFY(!q.isConnected());
+}
+
+void TestDb::tableDataSetShowsTable() {
+    db::TableDataSet table;
+    table.connect(db_.connectionString());
+    table.setTableName(QStringLiteral("werte"));
+    table.open();
+    QAbstractItemModel* model = table.model();
+    QCOMPARE(model->columnCount(), 6);
+    QCOMPARE(model->rowCount(), 3);
+    table.setTableName(QStringLiteral("gibtsnicht"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, table.open());
+    QVERIFY(!table.isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "test_db.moc"

@@ -1,0 +1,245 @@
+// The export frame: file names, header, encoding, line ends, the corrections of values, atomic
+// replacement, and the neighbouring-schools file that runs through it.
+#include "ExportFile.h"
+#include "ExportFiles.h"
+#include "OIWriteExport.h"
+#include "QueryDataSet.h"
+#include "RecordingMessenger.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray SchuleHeader =
+    "Kuerzel~Name1~Name2~Strasse~Land~PLZ~Ort~Gemeinde~Telefon~Telefax~Internet~\r\n";
+
+QString schuleRow(int id, const QString& schulNr, const QString& name, int adresse) {
+    return QStringLiteral("insert into schule (sc_id, schul_nr, amtl_bez_1, amtl_bez_2, "
+                          "id_hauptadresse) values (%1, '%2', '%3', 'Zweig', %4)")
+        .arg(id)
+        .arg(schulNr, name)
+        .arg(adresse);
+}
+
+QString adresseRow(int id, const QString& strasse, const QString& tel) {
+    return QStringLiteral("insert into adresse (ad_id, strasse, lkz, plz, ort, s_gem_kz, tel_1, "
+                          "telefax, email) values (%1, '%2', 'D', '79098', 'Freiburg', '311', "
+                          "%3, NULL, 'info@schule.de')")
+        .arg(id)
+        .arg(strasse, tel);
+}
+
+} // namespace
+
+class TestFrame : public QObject {
+    Q_OBJECT
+
+    TestDatabase schools_;
+    TestDatabase empty_;
+    db::QueryDataSet rows_{QStringLiteral("Query1")};
+    db::QueryDataSet work_{QStringLiteral("Querytmp")};
+    QTemporaryDir out_;
+
+    QString path() const { return out_.path() + u'/'; }
+    void connectTo(const TestDatabase& db) {
+        rows_.connect(db.connectionString());
+        work_.connect(db.connectionString());
+    }
+
+private slots:
+    void initTestCase();
+
+    void fileNames_data();
+    void fileNames();
+    void pathWithoutSeparator();
+    void headerOnlyFile();
+    void schoolsFile();
+    void substituteLineForMissingColumn();
+    void unwritablePath();
+    void previousFileSurvivesFailedWrite();
+    void fileTooLargeFailsCleanly();
+};
+
+void TestFrame::initTestCase() {
+    QVERIFY(out_.isValid());
+    schools_ = TestDatabase::sqlite(
+        QStringLiteral("frameSchools"),
+        {adresseRow(1, QStringLiteral("Hauptstraße 12a"), QStringLiteral("'0761 1234'")),
+         adresseRow(2, QStringLiteral("Ulica~Жукова 5\r\nHof"), QStringLiteral("NULL")),
+         schuleRow(1, QStringLiteral("04100123"), QStringLiteral("Schule am Müllerbach"), 1),
+         schuleRow(2, QStringLiteral("04100456"), QStringLiteral("Школа №5 ~ Zweig"), 2),
+         // no address: not exported
+         schuleRow(3, QStringLiteral("04100789"), QStringLiteral("Ohne Adresse"), 99)});
+    empty_ = TestDatabase::sqlite(QStringLiteral("frameEmpty"));
+}
+
+void TestFrame::fileNames_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("school");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("students 1") << "schueler" << 1 << "Schueler.txt";
+    QTest::newRow("students 2") << "schueler" << 2 << "Schueler2.txt";
+    QTest::newRow("students 12") << "schueler" << 12 << "Schueler12.txt";
+    QTest::newRow("teachers 1") << "lehrer" << 1 << "Lehrer.txt";
+    QTest::newRow("teachers 2") << "lehrer" << 2 << "Lehrer2.txt";
+    QTest::newRow("classes 1") << "klasse" << 1 << "Klasse.txt";
+    QTest::newRow("classes 2") << "klasse" << 2 << "Klasse2.txt";
+    QTest::newRow("companies 2") << "betrieb" << 2 << "Betriebe.txt";
+    QTest::newRow("media 2") << "artikel" << 2 << "artikel.txt";
+    QTest::newRow("schools 12") << "schule" << 12 << "Umgebungsschulen.txt";
+    QTest::newRow("careers 2") << "Laufbahn" << 2 << "Laufbahn.txt";
+}
+
+void TestFrame::fileNames() {
+    QFETCH(QString, table);
+    QFETCH(int, school);
+    QFETCH(QString, expected);
+    QCOMPARE(OIWriteExport::exportFileName(QStringLiteral("/x/"), table, school),
+             QStringLiteral("/x/") + expected);
+}
+
+void TestFrame::pathWithoutSeparator() {
+    // The path is used as typed: without a separator the name lands beside the folder.
+    connectTo(schools_);
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    const QString folder = path() + QStringLiteral("ziel");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writer.WriteExportFile(work_, rows_, folder, QStringLiteral("schule"), QString(), 1,
+                                   false));
+    QVERIFY(QFile::exists(path() + QStringLiteral("zielUmgebungsschulen.txt")));
+}
+
+void TestFrame::headerOnlyFile() {
+    connectTo(empty_);
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    QVERIFY(writer.WriteExportFile(work_, rows_, path(), QStringLiteral("schule"), QString(), 1,
+                                   false));
+    QCOMPARE(readBytes(path() + QStringLiteral("Umgebungsschulen.txt")), SchuleHeader);
+    QVERIFY(messenger.messages.isEmpty());
+}
+
+void TestFrame::schoolsFile() {
+    connectTo(schools_);
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    QVERIFY(writer.WriteExportFile(work_, rows_, path(), QStringLiteral("schule"),
+                                   QStringLiteral("7"), 3, true));
+    const QByteArray bytes = readBytes(path() + QStringLiteral("Umgebungsschulen.txt"));
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    // Every character of the source arrives as UTF-8; "~" inside a value becomes "-", and line
+    // breaks inside a value are deleted, so each row stays one line of 11 fields.
+    const QByteArray expected =
+        SchuleHeader +
+        QStringLiteral("04100123~Schule am Müllerbach~Zweig~Hauptstraße 12a~D~79098~Freiburg~311~"
+                       "0761 1234~~info@schule.de\r\n"
+                       "04100456~Школа №5 - Zweig~Zweig~Ulica-Жукова 5Hof~D~79098~Freiburg~311~~~"
+                       "info@schule.de\r\n")
+            .toUtf8();
+    QCOMPARE(bytes, expected);
+    QVERIFY(messenger.messages.isEmpty());
+}
+
+void TestFrame::substituteLineForMissingColumn() {
+    const TestDatabase broken = TestDatabase::sqlite(
+        QStringLiteral("frameNoGemeinde"),
+        {adresseRow(1, QStringLiteral("Weg 1"), QStringLiteral("NULL")),
+         adresseRow(2, QStringLiteral("Weg 2"), QStringLiteral("NULL")),
+         schuleRow(1, QStringLiteral("1"), QStringLiteral("A"), 1),
+         schuleRow(2, QStringLiteral("2"), QStringLiteral("B"), 2),
+         QStringLiteral("alter table adresse rename column s_gem_kz to gemeinde")});
+    connectTo(broken);
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    QVERIFY(writer.WriteExportFile(work_, rows_, path(), QStringLiteral("schule"), QString(), 1,
+                                   false));
+    QCOMPARE(readLines(path() + QStringLiteral("Umgebungsschulen.txt")),
+             QStringList({QString::fromUtf8(SchuleHeader).trimmed(), QString(10, u'~'),
+                          QString(10, u'~')}));
+}
+
+void TestFrame::unwritablePath() {
+    connectTo(schools_);
+    rows_.open(QStringLiteral("select schul_nr from schule"));
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    const QString missing = path() + QStringLiteral("gibt/es/nicht/");
+    QVERIFY(!writer.WriteExportFile(work_, rows_, missing, QStringLiteral("schule"), QString(), 1,
+                                    false));
+    QCOMPARE(messenger.messages,
+             QStringList{QStringLiteral(
+                 "Fehler beim erzeugen der Datei! Geben Sie bitte einen gültigen Pfad an.")});
+    QVERIFY(!QDir(missing).exists());
+    // Neither query was touched.
+    QCOMPARE(rows_.sql(), QStringLiteral("select schul_nr from schule"));
+    QVERIFY(rows_.isOpen());
+}
+
+void TestFrame::previousFileSurvivesFailedWrite() {
+    // A query that fails after the header was written: the old file stays, no partial file.
+    connectTo(schools_);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/Umgebungsschulen.txt");
+    QFile previous(file);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("alt\r\n");
+    previous.close();
+    rows_.disconnect(); // the row query has lost its connection
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             writer.WriteExportFile(work_, rows_, dir.path() + u'/',
+                                                    QStringLiteral("schule"), QString(), 1, false));
+    QCOMPARE(readBytes(file), QByteArray("alt\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Umgebungsschulen.txt")});
+}
+
+void TestFrame::fileTooLargeFailsCleanly() {
+    // Many long rows against a file-size limit: the write fails midway and reports it.
+    QStringList statements;
+    for (int i = 1; i <= 400; ++i) {
+        statements << adresseRow(i, QString(200, u'x'), QStringLiteral("NULL"))
+                   << schuleRow(i, QString::number(i), QStringLiteral("Schule"), i);
+    }
+    const TestDatabase big = TestDatabase::sqlite(QStringLiteral("frameBig"), statements);
+    connectTo(big);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/Umgebungsschulen.txt");
+    QFile previous(file);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("alt\r\n");
+    previous.close();
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = 32 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    bool threw = false;
+    try {
+        writer.WriteExportFile(work_, rows_, dir.path() + u'/', QStringLiteral("schule"), QString(),
+                               1, false);
+    } catch (const ExportError&) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(threw);
+    QCOMPARE(readBytes(file), QByteArray("alt\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Umgebungsschulen.txt")});
+}
+
+QTEST_GUILESS_MAIN(TestFrame)
+#include "test_frame.moc"
