@@ -182,7 +182,7 @@ const Level GeneralLevels[] = {{"5", "5", 10},   {"6", "6", 11},   {"7", "7", 12
 constexpr int GeneralLevelCount = static_cast<int>(std::size(GeneralLevels));
 
 const char* const GeneralSchoolNames[] = {"Gymnasium am Neckarufer", "Schloßgymnasium",
-                                          "Gymnasium an der Weinsteige", "Realschule am Mühlbach"};
+                                          "Gymnasium an der Weinsteige", "Gymnasium am Mühlbach"};
 const char* const VocationalSchoolNames[] = {"Gewerbliche und Hauswirtschaftliche Schule",
                                              "Kaufmännische Schule",
                                              "Berufliches Schulzentrum Nord", "Technische Schule"};
@@ -213,7 +213,8 @@ const Choice LeavingQualification[] = {{"HS", 25},  {"RS", 30}, {"FHR", 15},
 const Choice EarlierQualification[] = {
     {"RS", 40}, {"HS", 30}, {"FHR", 5}, {"OA", 5}, {nullptr, 20}};
 const Choice OtherInfo[] = {{"FOERDER", 50}, {"ATTEST", 25}, {"FAHRSCHUELER", 25}};
-const Choice MotherAnrede[] = {{"F", 60}, {"HF", 12}, {"ZF", 12}, {"FA", 4}, {nullptr, 8}, {"", 4}};
+const Choice MotherAnrede[] = {{"F", 60},    {"HF", 12}, {"ZF", 12}, {"FA", 4},
+                               {nullptr, 8}, {"", 4},    {"M", 2}};
 const Choice FatherAnrede[] = {{"H", 65},  {"ZH", 15}, {"HF", 3},
                                {"Hr.", 3}, {"FA", 4},  {nullptr, 10}};
 const Choice OtherAnrede[] = {{"FA", 30}, {"ZF", 20}, {"ZH", 20}, {"DR", 5}, {nullptr, 25}};
@@ -427,7 +428,7 @@ QByteArray Generator::streetLine() {
     else if (roll < 15)
         line += "/1";
     else if (roll < 17)
-        line += '-' + number(random_.between(121, 140));
+        line += '-' + number(line.mid(street.size() + 1).toInt() + 2);
     return line;
 }
 
