@@ -29,26 +29,27 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Writes a demo school-administration database as one SQL script: the source schema,\n"
-        "then all rows in one transaction, then the indexes. Load it with\n"
+        "Writes a demo school-administration database as one SQL script. In one transaction\n"
+        "it drops and creates the source tables, inserts the rows and builds the indexes.\n"
+        "Load it with\n"
         "  sqlite3 demo.db < demo.sql\n"
         "or\n"
         "  psql -v ON_ERROR_STOP=1 -f demo.sql DATABASE\n"
-        "The script drops the tables it creates. The same options always give the same\n"
-        "script, byte for byte."));
+        "The same options always give the same script, byte for byte."));
     parser.addHelpOption();
-    const QCommandLineOption students(QStringLiteral("students"),
-                                      QStringLiteral("Number of students (0 to 1000000)."),
-                                      QStringLiteral("count"), QStringLiteral("300"));
+    const QCommandLineOption students(
+        QStringLiteral("students"),
+        QStringLiteral("Number of students, 0 to 1000000 (default 300)."), QStringLiteral("count"),
+        QStringLiteral("300"));
     const QCommandLineOption schools(QStringLiteral("schools"),
-                                     QStringLiteral("Number of own schools (1 to 99); the "
-                                                    "students are spread over them."),
+                                     QStringLiteral("Number of own schools, 1 to 99 (default 2); "
+                                                    "the students are spread over them."),
                                      QStringLiteral("count"), QStringLiteral("2"));
-    const QCommandLineOption seed(QStringLiteral("seed"),
-                                  QStringLiteral("Seed of the random data (0 to 2^64-1)."),
-                                  QStringLiteral("number"), QStringLiteral("1"));
+    const QCommandLineOption seed(
+        QStringLiteral("seed"), QStringLiteral("Seed of the random data, 0 to 2^64-1 (default 1)."),
+        QStringLiteral("number"), QStringLiteral("1"));
     const QCommandLineOption dialect(QStringLiteral("dialect"),
-                                     QStringLiteral("SQL dialect: sqlite or postgresql."),
+                                     QStringLiteral("SQL dialect: sqlite (default) or postgresql."),
                                      QStringLiteral("name"), QStringLiteral("sqlite"));
     const QCommandLineOption out(QStringLiteral("out"),
                                  QStringLiteral("Script file to write; '-' or none for "
