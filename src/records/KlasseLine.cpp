@@ -1,7 +1,71 @@
 #include "ExportLayout.h"
 
-// Not built yet: the export driver reports the table as having no export.
+namespace {
+
+// 23 separators, one field more than a record line: the shape the importer knows for a class
+// that could not be read.
+const QString KlasseSubstitute = QString(23, u'~');
+
+QString buildKlasse(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
+    return ovd.GetKlasseLine(work, row);
+}
+
+} // namespace
+
+// 23 fields, one per header column, no closing separator.
+QString OVD::GetKlasseLine(db::QueryDataSet& work, const db::Row& row) {
+    return guarded(KlasseSubstitute, [&] {
+        const QString langName = CopyWideText(CopyText(row.field(u"klasse")));
+        const QString planName = CopyWideText(CopyText(row.field(u"klasse")));
+        LineBuilder line;
+        line.add(QStringLiteral("Vollzeit")); // KL_ORGANISATIONSFORM
+        line.addEmpty(5);                     // RaumNr .. TageBuchNR
+        line.add(langName);                   // KLLangBezeichnung
+        line.addEmpty(3);                     // ParaKlassenNr .. IstPlanKlasseJN
+        line.add(planName);                   // PlanKlasseBez
+        line.addEmpty(3);                     // KlassenBemerkung .. OberstufeJN
+        line.add(GetKlassenlehrerKZ(work, row.field(u"kl_id"), QStringLiteral("0")));
+        line.add(GetKlassenlehrerKZ(work, row.field(u"kl_id"), QStringLiteral("1")));
+        line.add(QStringLiteral("N")); // AussenstelleJN
+        line.add(row.field(u"jahrgang"));
+        line.addEmpty(5); // AktivVon .. BeiListIgnorJN
+        return line.take();
+    });
+}
+
+// The class teacher (link type "0") or the deputy ("1"): the abbreviation of the first teacher
+// linked, or the teacher's id when the abbreviation is empty; empty without a link.
+QString OVD::GetKlassenlehrerKZ(db::QueryDataSet& work, const QString& klId, const QString& typ) {
+    runLookup(
+        work,
+        QStringLiteral("select lehrer.le_kuerzel, lehrer.name_1, lehrer.name_2, lehrer.name_3, "
+                       "klasse.kl_id, kl_ls.ls_id, lehr_sc.le_id, kl_ls.s_typ_kl_ls "
+                       "from klasse "
+                       "inner join kl_ls on klasse.kl_id = kl_ls.kl_id "
+                       "inner join lehr_sc on kl_ls.ls_id = lehr_sc.ls_id "
+                       "inner join lehrer on lehr_sc.le_id = lehrer.le_id "
+                       "where klasse.kl_id = ? and kl_ls.s_typ_kl_ls = ?"),
+        {db::QueryParam::number(klId), db::QueryParam::number(typ)});
+    return CopyWideText(CopyText(DefaultIfEmpty(work.field(u"le_kuerzel"), work.field(u"le_id"))));
+}
+
 const ExportLayout& layouts::klasse() {
-    static const ExportLayout layout{QStringLiteral("klasse"), {}, {}, {}, nullptr};
+    static const ExportLayout layout{
+        QStringLiteral("klasse"),
+        {
+            QStringLiteral("KL_ORGANISATIONSFORM~RaumNr~AbtNr~Folgeklasse~BildungsgangID~"
+                           "TageBuchNR~KLLangBezeichnung~ParaKlassenNr~KlasseJN~IstPlanKlasseJN~"
+                           "PlanKlasseBez~KlassenBemerkung~KlassenAnzUWochen~"),
+            QStringLiteral("OberstufeJN~KLLehrerKZ~KLLehrerKZ2~AussenstelleJN~Jahrgang~AktivVon~"
+                           "AktivBis~ES_BSST_ESID~KlassenArt~BeiListIgnorJN~"),
+        },
+        // Classes are always exported per school; there is no unfiltered form.
+        QString(),
+        // Names beginning with "_" are internal lists. The underscore is escaped because LIKE
+        // takes a bare "_" for any character; a class without a name is kept.
+        QStringLiteral(R"(select klasse.*, klasse.klasse from klasse where klasse.sc_id = ? and )"
+                       R"((klasse.klasse is null or klasse.klasse not like '\_%' escape '\'))"),
+        &buildKlasse,
+    };
     return layout;
 }
