@@ -1,7 +1,51 @@
 #include "ExportLayout.h"
 
-// Not built yet: the export driver reports the table as having no export.
+namespace {
+
+// Seven separators: the line of a student without id and of any row that could not be read.
+const QString LaufbahnSubstitute = QString(7, u'~');
+
+QString buildLaufbahn(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int rowNumber) {
+    return ovd.GetLaufbahnLine(work, row, rowNumber);
+}
+
+} // namespace
+
+// rowNumber is the driver's running number of the row; a row that gets the substitute line
+// uses its number up.
+QString OVD::GetLaufbahnLine(db::QueryDataSet& work, const db::Row& row, int rowNumber) {
+    return guarded(LaufbahnSubstitute, [&] {
+        const QString puId = row.field(u"pu_id");
+        if (puId.isEmpty())
+            return LaufbahnSubstitute;
+        QString klasse = row.field(u"akt_klasse");
+        if (klasse.isEmpty())
+            klasse = QStringLiteral("unbekannt");
+        LineBuilder line;
+        line.add(QString::number(rowNumber)); // LAUFBAHNID
+        line.add(GetKlassenlehrerKZ(work, row.field(u"akt_kl_id"), QStringLiteral("0")));
+        line.add(puId);
+        line.add(klasse);
+        // The student's career: the first schue_sc row, empty fields without one.
+        runLookup(work, QStringLiteral("select * from schue_sc where pu_id = ?"),
+                  {db::QueryParam::text(puId)});
+        line.add(FormatDate(CopyText(work.field(u"dat_eintritt"))));
+        line.add(FormatDate(CopyText(work.field(u"dat_austritt"))));
+        line.add(work.field(u"s_schulabschluss"));
+        // Closing separator: the line has the header's shape.
+        line.addEmpty();
+        return line.take();
+    });
+}
+
 const ExportLayout& layouts::laufbahn() {
-    static const ExportLayout layout{QStringLiteral("Laufbahn"), {}, {}, {}, nullptr};
+    static const ExportLayout layout{
+        QStringLiteral("Laufbahn"),
+        {QStringLiteral("LAUFBAHNID~KLLEHRERKZ~SCHUELERID~KlassenKZ~EintrittKlasse~"
+                        "AustrittKlasse~LaufbahnTxt~")},
+        QStringLiteral("select akt_sc_id,pu_id,akt_klasse,akt_kl_id  from schueler"),
+        QString(),
+        &buildLaufbahn,
+    };
     return layout;
 }
