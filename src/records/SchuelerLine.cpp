@@ -1,7 +1,231 @@
 #include "ExportLayout.h"
 
-// Not built yet: the export driver reports the table as having no export.
+namespace {
+
+// Three separators, "Fehler" under Schuelername, 125 separators: 129 fields.
+const QString SchuelerSubstitute = QStringLiteral("~~~Fehler") + QString(125, u'~');
+
+const QString AktiverSatzSql =
+    QStringLiteral("select vorgang_akt_satz_jn from schue_sj where pj_id = ?");
+const QString StaatInfoSql = QStringLiteral(
+    "select s_typ_puin from schueler_info where pu_id = ? and info_gruppe = 'STAAT'");
+const QString FremdsprachenSql = QStringLiteral(
+    "select s_fremdsprache_1, s_fremdsprache_2, s_fremdsprache_3 from schue_sj where pj_id = ?");
+const QString FirmaSql = QStringLiteral("select bt_id, pj_id from pj_bt where pj_id = ?");
+// The latest school year's record first.
+const QString BerufSql =
+    QStringLiteral("select s_berufs_nr, s_berufsfeld from schue_sj where pj_id = ? "
+                   "order by vorgang_schuljahr desc, vorgang_lfd desc");
+const QString BerufsNrSql = QStringLiteral(
+    "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFS-NR'");
+const QString BerufsfeldSql = QStringLiteral(
+    "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFSFELD'");
+const QString SchulabgangSql = QStringLiteral("select dat_austritt from schue_sc where pu_id = ?");
+const QString AusbildungszeitSql =
+    QStringLiteral("select dat_von, dat_bis from pj_bt where pj_id = ?");
+const QString AussiedlerSql = QStringLiteral("select s_aussiedler from schue_sc where pu_id = ?");
+// The class of that name in the latest school year first.
+const QString JahrgangSql = QStringLiteral(
+    "select jahrgang, schul_jahr, klasse from klasse where klasse = ? order by schul_jahr desc");
+
+QString buildSchueler(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
+    return ovd.GetSchuelerLine(work, row);
+}
+
+} // namespace
+
+QString OVD::GetSchuelerLine(db::QueryDataSet& work, const db::Row& row) {
+    return guarded(SchuelerSubstitute, [&] {
+        QString klasse = row.field(u"akt_klasse");
+        if (klasse.isEmpty())
+            klasse = QStringLiteral("unbekannt");
+        const QString pjId = row.field(u"akt_pj_id");
+        if (!IsAktiverSatz(work, pjId))
+            klasse = QStringLiteral("inaktiv");
+        const QString puId = row.field(u"pu_id");
+        const QString strasse = row.field(u"strasse");
+        const QString bekenntnis = ConvertKonfession(row.field(u"s_bekennt"));
+
+        LineBuilder line;
+        line.add(klasse)
+            .add(puId)
+            .add(ConvertAnrede(row.field(u"s_anrede")))
+            .add(row.field(u"name_1"))
+            .add(row.field(u"name_3"))
+            .add(row.field(u"name_2"))
+            .add(ConvertGeschlecht(AnsiLower(row.field(u"s_geschl"))))
+            .add(StreetPart(strasse))
+            .add(HouseNumberPart(strasse))
+            .addPiece(u'~' + GetBundesland(row.field(u"lkz")))
+            .add(row.field(u"ort"))
+            .add(row.field(u"orts_teil"))
+            .add(row.field(u"plz"))
+            .addEmpty() // Bild
+            .add(ConvertStaatId(row.field(u"s_staat")))
+            .addPiece(GetKontaktSchueler(row))
+            .addEmpty() // SchuleMail
+            .addPiece(GetStaatInfo(work, puId))
+            .add(bekenntnis) // TeilnReligionIn
+            .add(bekenntnis) // KonfessKnz
+            .add(row.field(u"gebort_lkrs"))
+            .addPiece(GetFremdsprachen(work, pjId))
+            .addEmpty() // SprachfoerderJN
+            .add(GetMuttersprache(row.field(u"s_muttersprache")))
+            .addEmpty() // Passwort
+            .add(GetFirmaId(work, pjId))
+            .addPiece(GetBerufsdaten(work, pjId))
+            .addEmpty() // Herkunftsart
+            .add(FormatDate(GetSchulabgang(work, puId)))
+            .addPiece(GetAusbildungszeit(work, pjId))
+            .addEmpty(15)                           // AnlageDatum .. ESAdresseID
+            .addPiece(GetFremdsprachen(work, pjId)) // ESFSFID1..3
+            .addEmpty(12)                           // VorbildArt .. ABZeitVerkuerzg
+            .addPiece(u'~' + GetAussiedlerFlags(work, puId))
+            .add(QStringLiteral("0")) // BaFoegJN
+            .add(QStringLiteral("0")) // UmschuelerJN
+            .add(QStringLiteral("0")) // BehinderungJN
+            .addEmpty(2)              // ArtBehinderung, PflichtFreiwill
+            .add(ConvertStatusCode(row.field(u"s_famstand")))
+            .add(row.field(u"gebname"))
+            .add(ConvertStaat(row.field(u"s_geburts_land")))
+            .addEmpty(13) // SozialEmpfJN .. GeburtsKreis
+            .addPiece(u'~' + GetBezugspersonen(row, work, puId, row.field(u"id_hauptadresse")))
+            .add(SorgerechtFlag(row.field(u"s_erzb_1_art")))
+            .add(GetJahrgang(work, klasse));
+        return line.take();
+    });
+}
+
+bool OVD::IsAktiverSatz(db::QueryDataSet& work, const QString& pjId) {
+    runLookup(work, AktiverSatzSql, {db::QueryParam::number(pjId)});
+    return work.field(u"vorgang_akt_satz_jn") == u"J";
+}
+
+QString OVD::GetBundesland(const QString&) {
+    // Every address counts as one in Baden-Wuerttemberg, also one abroad.
+    return QStringLiteral("BW~BW");
+}
+
+QString OVD::GetStaatInfo(db::QueryDataSet& work, const QString& puId) {
+    runLookup(work, StaatInfoSql, {db::QueryParam::number(puId)});
+    return LineBuilder::piece({work.field(u"s_typ_puin")});
+}
+
+QString OVD::GetFremdsprachen(db::QueryDataSet& work, const QString& pjId) {
+    runLookup(work, FremdsprachenSql, {db::QueryParam::number(pjId)});
+    return LineBuilder::piece({ConvertFach(work.field(u"s_fremdsprache_1")),
+                               ConvertFach(work.field(u"s_fremdsprache_2")),
+                               ConvertFach(work.field(u"s_fremdsprache_3"))});
+}
+
+QString OVD::GetMuttersprache(const QString& code) {
+    return ConvertSprache(code);
+}
+
+QString OVD::GetFirmaId(db::QueryDataSet& work, const QString& pjId) {
+    if (pjId.isEmpty())
+        return {};
+    runLookup(work, FirmaSql, {db::QueryParam::number(pjId)});
+    return work.field(u"bt_id");
+}
+
+QString OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
+    if (pjId.isEmpty())
+        return LineBuilder::piece({QString(), QString(), QString()});
+    runLookup(work, BerufSql, {db::QueryParam::number(pjId)});
+    // Both keys are read before the next lookup replaces the work query.
+    const QString berufsNr = work.field(u"s_berufs_nr");
+    const QString berufsfeld = work.field(u"s_berufsfeld");
+
+    QString beruf;
+    if (berufsNr.isEmpty()) {
+        beruf = LineBuilder::piece({QString(), QString()});
+    } else {
+        runLookup(work, BerufsNrSql, {db::QueryParam::text(berufsNr)});
+        beruf = LineBuilder::piece({berufsNr, work.field(u"aufloesung")});
+    }
+    if (berufsfeld.isEmpty())
+        return beruf + LineBuilder::piece({QString()});
+    runLookup(work, BerufsfeldSql, {db::QueryParam::text(berufsfeld)});
+    return beruf + LineBuilder::piece({work.field(u"aufloesung")});
+}
+
+QString OVD::GetSchulabgang(db::QueryDataSet& work, const QString& puId) {
+    runLookup(work, SchulabgangSql, {db::QueryParam::number(puId)});
+    return work.field(u"dat_austritt");
+}
+
+QString OVD::GetAusbildungszeit(db::QueryDataSet& work, const QString& pjId) {
+    if (pjId.isEmpty())
+        return LineBuilder::piece({QString(), QString()});
+    runLookup(work, AusbildungszeitSql, {db::QueryParam::number(pjId)});
+    return LineBuilder::piece({work.field(u"dat_von"), work.field(u"dat_bis")});
+}
+
+QString OVD::GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId) {
+    QString aussiedler;
+    try {
+        runLookup(work, AussiedlerSql, {db::QueryParam::number(puId)});
+        aussiedler = work.field(u"s_aussiedler");
+    } catch (const std::exception&) {
+        // The flags are not worth the student's line: two empty fields keep it at 136 fields.
+        return QStringLiteral("~");
+    }
+    if (aussiedler == u"AS")
+        return QStringLiteral("0~1");
+    if (aussiedler == u"AB")
+        return QStringLiteral("1~0");
+    return QStringLiteral("0~0");
+}
+
+QString OVD::GetJahrgang(db::QueryDataSet& work, const QString& klasse) {
+    runLookup(work, JahrgangSql, {db::QueryParam::text(klasse)});
+    const QString jahrgang = work.field(u"jahrgang");
+    bool whole = false;
+    jahrgang.toInt(&whole);
+    return whole ? jahrgang : QStringLiteral("1");
+}
+
 const ExportLayout& layouts::schueler() {
-    static const ExportLayout layout{QStringLiteral("schueler"), {}, {}, {}, nullptr};
+    static const ExportLayout layout{
+        QStringLiteral("schueler"),
+        {
+            QStringLiteral(
+                "KlassenKZ~SchuelerID~Anrede~Schuelername~Namenszusatz~Vorname~Geschlecht~Strasse~"
+                "HausNr~BlandWohnort~BundLand~Wohnort~Wohnortsteil~PLZ~Bild~NationKZ~Telefon~"
+                "ProfilESID~HandyNr~Telefax~SchuleMail~NationKZ2~TeilnReligionIn~"),
+            QStringLiteral("KonfessKnz~Geburtsort~Sprache1~Sprache2~Sprache3~SprachfoerderJN~"
+                           "Muttersprache~Passwort~FirmaId~BerufsNr~BerufsBezeichng~Berufsfeld~"
+                           "Herkunftsart~EntlassAusSchul~BeginnAusbild~EndeAusbild~AnlageDatum~"
+                           "DeaktivDatum~DatumEinschul~EintrittKlasse~Vorbildung~"),
+            QStringLiteral("AngBildAbschlus~EntlassAusSchul~PruefungsDatum~PruefungsNote~"
+                           "PruefungsPunkte~PruefBestandJN~Vertragsbeginn~VorvertragJN~EStatID~"
+                           "ESAdresseID~ESFSFID1~ESFSFID2~ESFSFID3~VorbildArt~VorbildVerbal~"
+                           "Neuanfaenger~SchuelerStatus~BetreuungsUmf~BetreuungsArt~"),
+            QStringLiteral("Schulpflicht~PraktikumTage~BenoetigtSonPU~HatSonderPU~PraktikumWochen~"
+                           "ABZeitVerkuerzg~AsylbewerberJN~AussiedlerJN~BaFoegJN~UmschuelerJN~"
+                           "BehinderungJN~ArtBehinderung~PflichtFreiwill~"),
+            QStringLiteral(
+                "Familienstand~Geburtsname~Geburtsland~SozialEmpfJN~HeimJN~RealschuleJN~"
+                "LetzteBesKlasse~UnzurDeutschJN~VtNr~ErrBildAbschlus~EinwanderDatum~DatumRelAbmeld~"
+                "GastschuelerJN~ZugKZ~PrivatEMail~GeburtsKreis~NameBezPers2~VNameBezPers2~"),
+            QStringLiteral("StatusBezPers2~StrasseBezugsperson2~HausNrBezugsperson2~PLZBezPers2~"
+                           "OrtBezPers2~TelefonBezPers2~TelefaxBezPers2~MobilTelBezPers2~"
+                           "eMailBezPers2~BundLand~LandOrtBP2~NationKZBP2~"),
+            QStringLiteral(
+                "AnredeBezPers2~TitelBezPers2~Geburtsdatum~OrtsteilBP2~EStatIDBP2~ESAdresseIDBP2~"
+                "GeschlBezPers2~BP2SorgeRechtJN~NameBezPers1~VNameBezPers1~StatusBezPers1~"
+                "StrasseBezugsperson1~HausNrBezugsperson1~PLZBezPers1~OrtBezPers1~"),
+            QStringLiteral(
+                "TelefonBezPers1~TelefaxBezPers1~MobilTelBezPers1~eMailBezPers1~BundLand~"
+                "LandOrtBP1~NationKZBP1~AnredeBezPers1~TitelBezPers1~OrtsteilBP1~EStatIDBP1~"
+                "ESAdresseIDBP1~GeschlBezPers1~BP1SorgeRechtJN~Jahrgang~"),
+        },
+        QStringLiteral(
+            "select * from schueler,adresse where (schueler.id_hauptadresse = adresse.ad_id )"),
+        QStringLiteral("select * from schueler,adresse where (schueler.id_hauptadresse = "
+                       "adresse.ad_id ) and (schueler.akt_sc_id = ?)"),
+        &buildSchueler,
+    };
     return layout;
 }
