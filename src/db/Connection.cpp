@@ -4,7 +4,12 @@
 #include "DbError.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QVariant>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace db {
 
@@ -51,6 +56,23 @@ void Connection::close() {
 
 bool Connection::isOpen() const {
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+bool Connection::isDead() const {
+    if (!QSqlDatabase::contains(name_))
+        return true;
+    const QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (!db.isOpen())
+        return true;
+    // The ODBC plugin hands out its connection handle; a driver that does not know the
+    // attribute counts as alive.
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || !handle.constData())
+        return false;
+    SQLHDBC hdbc = *static_cast<const SQLHDBC*>(handle.constData());
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN r = SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
 }
 
 QSqlDatabase Connection::database() const {

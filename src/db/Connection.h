@@ -18,6 +18,8 @@ public:
     void open(const QString& connectionString);
     void close();
     bool isOpen() const;
+    // Whether the driver reports the connection as dead (asked after a failure).
+    bool isDead() const;
 
     QSqlDatabase database() const;
 

@@ -17,4 +17,11 @@ private:
     QString message_;
 };
 
+// The connection itself is gone (the server stopped, the network broke): nothing more can be
+// read on it, so no caller may take this for the failure of a single row.
+class ConnectionLost : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace db

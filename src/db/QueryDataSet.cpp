@@ -99,7 +99,7 @@ QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql, bool reu
     auto st = std::make_unique<Statement>(connection_.database());
     st->query.setForwardOnly(true);
     if (!st->query.prepare(sql))
-        throw DbError(st->query.lastError().text());
+        fail(st->query.lastError());
     if (!reuse) {
         oneOff_ = std::move(st);
         return *oneOff_;
@@ -112,7 +112,7 @@ QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql, bool reu
 void QueryDataSet::open() {
     close();
     if (!connection_.isOpen())
-        throw DbError(QStringLiteral("%1: keine Verbindung zur Datenbank").arg(objectName_));
+        throw ConnectionLost(QStringLiteral("%1: keine Verbindung zur Datenbank").arg(objectName_));
     // Only statements with parameters are kept: they are the lookups that run once per row.
     // (The SQLite driver in step mode returns no rows when a parameterless statement is
     // executed a third time, and those run once per file anyway.)
@@ -120,7 +120,7 @@ void QueryDataSet::open() {
     for (int i = 0; i < params_.size(); ++i)
         st.query.bindValue(i, bindable(params_[i]));
     if (!st.query.exec())
-        throw DbError(st.query.lastError().text());
+        fail(st.query.lastError());
     if (!st.described) {
         const QSqlRecord rec = st.query.record();
         // Filled from the back so that the first column of a name wins.
@@ -134,7 +134,7 @@ void QueryDataSet::open() {
     rowsPassed_ = 0;
     atEnd_ = !st.query.next();
     if (atEnd_ && st.query.lastError().isValid())
-        throw DbError(st.query.lastError().text());
+        fail(st.query.lastError());
 }
 
 void QueryDataSet::open(const QString& sql, QList<QueryParam> params) {
@@ -170,7 +170,7 @@ void QueryDataSet::next() {
     }
     atEnd_ = !active_->query.next();
     if (atEnd_ && active_->query.lastError().isValid())
-        throw DbError(active_->query.lastError().text());
+        fail(active_->query.lastError());
 }
 
 void QueryDataSet::bufferRest() {
@@ -187,9 +187,16 @@ void QueryDataSet::bufferRest() {
         atEnd_ = !q.next();
     }
     if (q.lastError().isValid())
-        throw DbError(q.lastError().text());
+        fail(q.lastError());
     buffered_ = true;
     bufferPos_ = 0;
+}
+
+void QueryDataSet::fail(const QSqlError& error) const {
+    if (connection_.isDead())
+        throw ConnectionLost(QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen: ") +
+                             error.text());
+    throw DbError(error.text());
 }
 
 int QueryDataSet::recordCount() {

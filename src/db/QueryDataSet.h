@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -71,6 +72,8 @@ private:
     Statement& statementFor(const QString& sql, bool reuse);
     int columnIndex(QStringView name) const;
     void bufferRest();
+    // Throws the failure of a statement: ConnectionLost when the connection is gone with it.
+    [[noreturn]] void fail(const QSqlError& error) const;
 
     QString objectName_;
     Connection connection_;

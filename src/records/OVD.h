@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Converters.h"
+#include "DbError.h"
 #include "KeyTables.h"
 #include "LineBuilder.h"
 #include "QueryDataSet.h"
@@ -63,10 +64,14 @@ public:
 
 protected:
     // Runs build(); any failure gives the substitute line and is remembered in lastFailure().
+    // A lost connection is no failure of this line: it ends the export instead of giving every
+    // remaining row its substitute line.
     template <typename Build> QString guarded(const QString& substitute, Build&& build) {
         lastFailure_.clear();
         try {
             return build();
+        } catch (const db::ConnectionLost&) {
+            throw;
         } catch (const std::exception& e) {
             lastFailure_ = QString::fromUtf8(e.what());
             return substitute;

@@ -1,0 +1,405 @@
+// The database layer on every backend through the same calls: each case runs on SQLite and on
+// the test run's PostgreSQL server and must give the same text. Then what only a server has:
+// passwords that must arrive whole, and a connection that dies.
+#include "ConnectionString.h"
+#include "DbError.h"
+#include "QueryDataSet.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+
+using Backend = TestDatabase::Backend;
+using db::ConnectionString;
+using db::QueryDataSet;
+using db::QueryParam;
+
+Q_DECLARE_METATYPE(QueryParam)
+
+namespace {
+
+const Backend AllBackends[] = {Backend::Sqlite, Backend::PostgreSql};
+
+const QString Unicode = QStringLiteral("Müller Жуков ß 😀");
+// Text that would end or change a statement if it were ever pasted into SQL.
+const QString Hostile = QStringLiteral("O'Brien\"; drop table werte; -- /* x */ ~");
+
+QString sqlText(const QString& value) {
+    QString quoted = value;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// One mebibyte of text with umlauts, quotes, semicolons and comment marks.
+QString megabyteText() {
+    QString text;
+    const QString piece = QStringLiteral("Zeile %1: Äöü 'x'; -- /* ");
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += piece.arg(i);
+    text.truncate(1024 * 1024);
+    return text;
+}
+
+QStringList layerStatements() {
+    // The long text column is TEXT: the SQLite driver hands out a VARCHAR in pieces of its
+    // declared size and converts the whole value for every piece, which takes seconds per
+    // megabyte. 5000 numbered rows cross the PostgreSQL driver's fetch blocks twice.
+    return {
+        QStringLiteral("create table werte (id INTEGER, name VARCHAR(80), tag DATE, "
+                       "zeit TIMESTAMP, nummer INTEGER, gross BIGINT, klein SMALLINT, "
+                       "betrag NUMERIC(10,2), lang TEXT)"),
+        QStringLiteral("insert into werte values (1, %1, '2005-08-01', '2005-08-01 00:00:00', "
+                       "NULL, 12345678901, 3, 12.5, NULL)")
+            .arg(sqlText(Unicode)),
+        QStringLiteral("insert into werte values (2, '', '2001-03-05', '2001-03-05 13:04:05', "
+                       "-7, -9000000000, -2, 0.25, %1)")
+            .arg(sqlText(megabyteText())),
+        QStringLiteral("insert into werte values (3, NULL, NULL, NULL, 0, NULL, NULL, NULL, '')"),
+        QStringLiteral("insert into werte values (4, %1, '1999-12-31', NULL, 4, 0, 0, 100, NULL)")
+            .arg(sqlText(Hostile)),
+        QStringLiteral("insert into werte values (5, 'Müller ', NULL, NULL, 5, NULL, NULL, NULL, "
+                       "NULL)"),
+        QStringLiteral("create table links (id INTEGER, name VARCHAR(20), nur_links VARCHAR(5))"),
+        QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
+                       "VARCHAR(5))"),
+        QStringLiteral("insert into links values (1, 'links', 'L')"),
+        QStringLiteral("insert into rechts values (1, 'rechts', 'R')"),
+        QStringLiteral("create table zahlen (n INTEGER)"),
+        QStringLiteral("with recursive z(n) as (select 1 union all select n + 1 from z where "
+                       "n < 5000) insert into zahlen select n from z"),
+    };
+}
+
+} // namespace
+
+class TestPostgres : public QObject {
+    Q_OBJECT
+
+    QHash<Backend, TestDatabase> dbs_;
+
+    // The layer's database of that backend, or nullptr when the backend is not there.
+    const TestDatabase* database(Backend backend) const {
+        const auto it = dbs_.constFind(backend);
+        return it == dbs_.constEnd() ? nullptr : &it.value();
+    }
+    void connect(QueryDataSet& q, Backend backend) {
+        const TestDatabase* db = database(backend);
+        QVERIFY(db);
+        q.connect(db->connectionString());
+    }
+    static QString tag(Backend backend, const char* name) {
+        return TestDatabase::backendName(backend) + u'/' + QString::fromUtf8(name);
+    }
+
+private slots:
+    void initTestCase();
+
+    void valueText_data();
+    void valueText();
+    void keys_data();
+    void keys();
+    void columnNames_data();
+    void columnNames();
+    void streamsPastFetchBlocks_data();
+    void streamsPastFetchBlocks();
+    void recordCountAndReuse_data();
+    void recordCountAndReuse();
+    void rejectedQueryLeavesConnectionUsable_data();
+    void rejectedQueryLeavesConnectionUsable();
+
+    void passwordArrivesWhole_data();
+    void passwordArrivesWhole();
+    void wrongPasswordIsNotShown();
+    void lostConnectionIsNotARowFailure();
+};
+
+void TestPostgres::initTestCase() {
+    dbs_.insert(Backend::Sqlite,
+                TestDatabase::sqlite(QStringLiteral("layerSqlite"), layerStatements()));
+    if (TestDatabase::postgresAvailable())
+        dbs_.insert(Backend::PostgreSql,
+                    TestDatabase::postgres(QStringLiteral("layerPostgres"), layerStatements()));
+}
+
+// Cases of a backend that is not there are skipped.
+#define SKIP_WITHOUT(backend)                                                                      \
+    if (!database(backend))                                                                        \
+    QSKIP(qPrintable(TestDatabase::postgresMissing()))
+
+void TestPostgres::valueText_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    struct Case {
+        const char* name;
+        int id;
+        const char* column;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"integer", 2, "nummer", QStringLiteral("-7")},
+        {"zero", 3, "nummer", QStringLiteral("0")},
+        {"null integer", 1, "nummer", QString()},
+        {"bigint", 1, "gross", QStringLiteral("12345678901")},
+        {"negative bigint", 2, "gross", QStringLiteral("-9000000000")},
+        {"smallint", 2, "klein", QStringLiteral("-2")},
+        {"unicode text", 1, "name", Unicode},
+        {"empty text", 2, "name", QString()},
+        {"null text", 3, "name", QString()},
+        {"text with quotes and comments", 4, "name", Hostile},
+        {"trailing blank kept", 5, "name", QStringLiteral("Müller ")},
+        {"megabyte of text", 2, "lang", megabyteText()},
+        {"date", 1, "tag", QStringLiteral("01.08.2005")},
+        {"null date", 3, "tag", QString()},
+        {"timestamp at midnight", 1, "zeit", QStringLiteral("01.08.2005")},
+        {"timestamp with time", 2, "zeit", QStringLiteral("05.03.2001 13:04:05")},
+        {"numeric", 1, "betrag", QStringLiteral("12.5")},
+        {"numeric below one", 2, "betrag", QStringLiteral("0.25")},
+        {"whole numeric", 4, "betrag", QStringLiteral("100")},
+    };
+    for (Backend b : AllBackends) {
+        for (const Case& c : cases)
+            QTest::newRow(qPrintable(tag(b, c.name)))
+                << b << c.id << QString::fromLatin1(c.column) << c.expected;
+    }
+}
+
+void TestPostgres::valueText() {
+    QFETCH(Backend, backend);
+    QFETCH(int, id);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    SKIP_WITHOUT(backend);
+    QueryDataSet q;
+    connect(q, backend);
+    q.open(QStringLiteral("select * from werte where id = ?"),
+           {QueryParam::number(QString::number(id))});
+    QVERIFY(!q.eof());
+    const QString value = q.field(column);
+    QCOMPARE(value.size(), expected.size());
+    QCOMPARE(value, expected);
+}
+
+void TestPostgres::keys_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QueryParam>("key");
+    QTest::addColumn<QString>("expectedId"); // empty: no row
+    const QString byName = QStringLiteral("select id from werte where name = ?");
+    const QString byNumber = QStringLiteral("select id from werte where nummer = ?");
+    const QString byId = QStringLiteral("select id from werte where id = ?");
+    struct Case {
+        const char* name;
+        QString sql;
+        QueryParam key;
+        QString expectedId;
+    };
+    const Case cases[] = {
+        {"text key, integer column", byNumber, QueryParam::text(QStringLiteral("-7")), "2"},
+        {"number key, integer column", byNumber, QueryParam::number(QStringLiteral("4")), "4"},
+        {"text key, text column", byName, QueryParam::text(Unicode), "1"},
+        {"key with quotes and comments", byName, QueryParam::text(Hostile), "4"},
+        {"whole text only", byName, QueryParam::text(QStringLiteral("Müller")), QString()},
+        {"case counts", byName, QueryParam::text(QStringLiteral("müller ")), QString()},
+        {"empty key, text column holding empty text", byName, QueryParam::text(QString()),
+         QString()},
+        {"empty text key, integer column", byNumber, QueryParam::text(QString()), QString()},
+        {"empty number key, integer column", byNumber, QueryParam::number(QString()), QString()},
+        {"number key that is no number", byId, QueryParam::number(QStringLiteral("1 or 1=1")),
+         QString()},
+        {"megabyte key", QStringLiteral("select id from werte where lang = ?"),
+         QueryParam::text(megabyteText()), "2"},
+    };
+    for (Backend b : AllBackends) {
+        for (const Case& c : cases)
+            QTest::newRow(qPrintable(tag(b, c.name))) << b << c.sql << c.key << c.expectedId;
+    }
+}
+
+void TestPostgres::keys() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, sql);
+    QFETCH(QueryParam, key);
+    QFETCH(QString, expectedId);
+    SKIP_WITHOUT(backend);
+    QueryDataSet q;
+    connect(q, backend);
+    // Twice: the second run re-executes the statement prepared by the first.
+    for (int round = 0; round < 2; ++round) {
+        q.open(sql, {key});
+        QCOMPARE(q.field(u"id"), expectedId);
+        QCOMPARE(q.recordCount(), expectedId.isEmpty() ? 0 : 1);
+    }
+    // Nothing that travelled as a key changed the table.
+    q.open(QStringLiteral("select id from werte"));
+    QCOMPARE(q.recordCount(), 5);
+}
+
+void TestPostgres::columnNames_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend b : AllBackends) {
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+    }
+}
+
+void TestPostgres::columnNames() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    QueryDataSet q;
+    connect(q, backend);
+    q.open(QStringLiteral("select * from links, rechts where links.id = rechts.id"));
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(u"name"), QStringLiteral("links")); // the first table's column wins
+    QCOMPARE(q.field(u"NAME"), QStringLiteral("links"));
+    QCOMPARE(q.field(u"Nur_Rechts"), QStringLiteral("R"));
+    QCOMPARE(q.snapshot().field(u"Name"), QStringLiteral("links"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.field(u"fehlt"));
+    // Aliases in any case: PostgreSQL folds unquoted names to lower case, SQLite keeps them.
+    q.open(QStringLiteral("select id as \"Kennung\", name as NAME_GROSS from links"));
+    QCOMPARE(q.field(u"kennung"), QStringLiteral("1"));
+    QCOMPARE(q.field(u"name_gross"), QStringLiteral("links"));
+    QCOMPARE(q.field(u"NAME_GROSS"), QStringLiteral("links"));
+}
+
+void TestPostgres::streamsPastFetchBlocks_data() {
+    columnNames_data();
+}
+
+void TestPostgres::streamsPastFetchBlocks() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    // The row query reads 5000 rows while the work query runs a lookup per row on its own
+    // connection, as an export does.
+    QueryDataSet rows(QStringLiteral("Query1"));
+    QueryDataSet work(QStringLiteral("Querytmp"));
+    connect(rows, backend);
+    connect(work, backend);
+    rows.open(QStringLiteral("select n from zahlen order by n"));
+    int expected = 0;
+    for (; !rows.eof(); rows.next()) {
+        ++expected;
+        QCOMPARE(rows.field(u"n"), QString::number(expected));
+        if (expected % 250 == 0) {
+            work.open(QStringLiteral("select n from zahlen where n = ?"),
+                      {QueryParam::text(rows.field(u"n"))});
+            QCOMPARE(work.field(u"n"), QString::number(expected));
+        }
+    }
+    QCOMPARE(expected, 5000);
+}
+
+void TestPostgres::recordCountAndReuse_data() {
+    columnNames_data();
+}
+
+void TestPostgres::recordCountAndReuse() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    QueryDataSet q;
+    connect(q, backend);
+    const QString lookup = QStringLiteral("select id, nummer from werte where id = ?");
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [id, nummer] : {std::pair{"1", ""}, {"2", "-7"}, {"3", "0"}}) {
+            q.open(lookup, {QueryParam::text(QString::fromLatin1(id))});
+            QCOMPARE(q.field(u"nummer"), QString::fromLatin1(nummer));
+        }
+        q.open(QStringLiteral("select id from werte order by id"));
+        QCOMPARE(q.field(u"id"), QStringLiteral("1"));
+        q.next();
+        QCOMPARE(q.recordCount(), 5);
+        QCOMPARE(q.field(u"id"), QStringLiteral("2"));
+    }
+}
+
+void TestPostgres::rejectedQueryLeavesConnectionUsable_data() {
+    columnNames_data();
+}
+
+void TestPostgres::rejectedQueryLeavesConnectionUsable() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    QueryDataSet q;
+    connect(q, backend);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.open(QStringLiteral("select * from gibtsnicht")));
+    QVERIFY(!q.isOpen());
+    try {
+        q.open(QStringLiteral("select nichtda from werte where id = ?"),
+               {QueryParam::text(QStringLiteral("1"))});
+        QFAIL("a query on a missing column ran");
+    } catch (const db::ConnectionLost&) {
+        QFAIL("a rejected query was taken for a lost connection");
+    } catch (const db::DbError&) {
+    }
+    q.open(QStringLiteral("select id from werte where id = ?"),
+           {QueryParam::text(QStringLiteral("3"))});
+    QCOMPARE(q.field(u"id"), QStringLiteral("3"));
+}
+
+void TestPostgres::passwordArrivesWhole_data() {
+    QTest::addColumn<QString>("password");
+    QTest::newRow("semicolon and closing brace") << "ge;heim}42";
+    QTest::newRow("braces and equals") << "{x}=y;z";
+    QTest::newRow("blank at its end") << "a;b} ";
+    QTest::newRow("blank at its start") << " Pass;wort";
+    QTest::newRow("looks like more keys") << "x;UID=postgres;PWD=";
+    QTest::newRow("quotes") << "it's \"q\";}";
+}
+
+void TestPostgres::passwordArrivesWhole() {
+    QFETCH(QString, password);
+    SKIP_WITHOUT(Backend::PostgreSql);
+    static int roles = 0;
+    const QString role =
+        QStringLiteral("pw_%1_%2").arg(QCoreApplication::applicationPid()).arg(++roles);
+    TestDatabase::postgresAdmin(
+        {QStringLiteral("create role %1 login password %2").arg(role, sqlText(password))});
+    const TestDatabase* db = database(Backend::PostgreSql);
+    const QString dsn = QStringLiteral("tcp_") + role;
+    db->registerPasswordDsn(dsn);
+
+    // The server asks for the password over TCP: only the whole one lets the role in.
+    QueryDataSet q;
+    q.connect(ConnectionString::build(password, role, dsn));
+    q.open(QStringLiteral("select current_user as wer"));
+    QCOMPARE(q.field(u"wer"), role);
+}
+
+void TestPostgres::wrongPasswordIsNotShown() {
+    SKIP_WITHOUT(Backend::PostgreSql);
+    const QString role = QStringLiteral("pw_wrong_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("Richtig;}{=Pass ");
+    TestDatabase::postgresAdmin(
+        {QStringLiteral("create role %1 login password %2").arg(role, sqlText(password))});
+    const QString dsn = QStringLiteral("tcp_") + role;
+    database(Backend::PostgreSql)->registerPasswordDsn(dsn);
+
+    const QString wrong = QStringLiteral("Falsch;}{=Geheim ");
+    QueryDataSet q;
+    try {
+        q.connect(ConnectionString::build(wrong, role, dsn));
+        QFAIL("connected with a wrong password");
+    } catch (const db::DbError& e) {
+        // No piece of either password, in any quoting, shows in the message.
+        for (const QString& secret : {wrong, password}) {
+            for (qsizetype i = 0; i + 4 <= secret.size(); ++i)
+                QVERIFY2(!e.message().contains(secret.mid(i, 4)), qPrintable(e.message()));
+        }
+    }
+    QVERIFY(!q.isConnected());
+}
+
+void TestPostgres::lostConnectionIsNotARowFailure() {
+    SKIP_WITHOUT(Backend::PostgreSql);
+    QueryDataSet q(QStringLiteral("Querytmp"));
+    connect(q, Backend::PostgreSql);
+    q.open(QStringLiteral("select pg_backend_pid() as pid"));
+    const QString pid = q.field(u"pid");
+    // The server ends this connection, as it does to every one when it shuts down.
+    TestDatabase::postgresAdmin({QStringLiteral("select pg_terminate_backend(%1)").arg(pid)});
+    QVERIFY_THROWS_EXCEPTION(db::ConnectionLost,
+                             q.open(QStringLiteral("select id from werte where id = ?"),
+                                    {QueryParam::text(QStringLiteral("1"))}));
+}
+
+QTEST_GUILESS_MAIN(TestPostgres)
+#include "test_postgres.moc"
