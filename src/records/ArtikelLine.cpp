@@ -1,7 +1,114 @@
 #include "ExportLayout.h"
 
-// Not built yet: the export driver reports the table as having no export.
+namespace {
+
+// All 26 fields empty: as many separators as a record line has.
+const QString ArtikelSubstitute = QString(25, u'~');
+
+const QString TitelSql = QStringLiteral("select * from artikel where titel = ?");
+const QString VerlagSql = QStringLiteral("select * from betrieb where bt_id = ?");
+const QString VerlagsortSql = QStringLiteral("select * from adresse where ad_id = ?");
+const QString AutorInfoSql =
+    QStringLiteral("select * from artikel_info where ar_id = ? and info_gruppe = 'AUTOR'");
+const QString AutorNameSql =
+    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'AUTOR'");
+
+QString buildArtikel(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
+    return ovd.GetArtikelLine(work, row);
+}
+
+} // namespace
+
+// 26 fields without a closing separator (the header has one).
+QString OVD::GetArtikelLine(db::QueryDataSet& work, const db::Row& row) {
+    return guarded(ArtikelSubstitute, [&] {
+        LineBuilder line;
+        const QString nummer = row.field(u"artikelnummer");
+        const QString titel = row.field(u"titel");
+        line.add(nummer);
+        // A shared title gets the inventory number in front so that the target can tell the
+        // media apart.
+        line.add(IsDoppelterTitel(work, titel) ? nummer + titel : titel);
+        line.add(row.field(u"unter_titel"))
+            .add(row.field(u"s_typ_medien"))
+            .add(row.field(u"s_art_gruppe_1"));
+        const QString verlagId = row.field(u"id_verlag");
+        if (verlagId.isEmpty())
+            line.addEmpty(2);
+        else
+            line.addPiece(GetVerlag(work, verlagId));
+        line.addPiece(GetAutor(work, row.field(u"ar_id")));
+        const QString jahr = row.field(u"jahr_erstauflage");
+        line.add(row.field(u"signatur"))
+            .add(row.field(u"copyright"))
+            .add(row.field(u"isbn_nummer"))
+            .add(row.field(u"issn_nummer"))
+            .add(jahr)
+            .addEmpty(3) // Erscheinungsweise, Sprache, Format
+            .add(row.field(u"seitenzahl"))
+            .add(row.field(u"serie"))
+            .add(row.field(u"band"))
+            .add(row.field(u"heft"))
+            .add(row.field(u"ausgabe"))
+            .add(jahr) // Jahrgang
+            .add(row.field(u"buch_kurzbeschreibung"))
+            .add(row.field(u"buch_inhalt"))
+            .add(DefaultIfEmpty(row.field(u"s_leihstatus"), QStringLiteral("A")));
+        return line.take();
+    });
+}
+
+// Whether other media share this title: exactly as stored, or, for a title with line breaks,
+// once they are gone (the line carries the title without them). A failing query counts as no.
+bool OVD::IsDoppelterTitel(db::QueryDataSet& work, const QString& titel) {
+    if (titel.isEmpty())
+        return false;
+    try {
+        runLookup(work, TitelSql, {db::QueryParam::text(titel)});
+        if (!work.eof()) {
+            work.next();
+            if (!work.eof())
+                return true;
+        }
+        const QString cleaned = RemoveLineBreaks(titel);
+        if (cleaned == titel)
+            return false;
+        runLookup(work, TitelSql, {db::QueryParam::text(cleaned)});
+        return !work.eof();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Publisher name and place, each preceded by "~"; both empty for an unknown publisher.
+QString OVD::GetVerlag(db::QueryDataSet& work, const QString& verlagId) {
+    runLookup(work, VerlagSql, {db::QueryParam::number(verlagId)});
+    const QString name = work.field(u"name_1");
+    const QString adresseId = work.field(u"id_hauptadresse");
+    runLookup(work, VerlagsortSql, {db::QueryParam::text(adresseId)});
+    return LineBuilder::piece({name, work.field(u"ort")});
+}
+
+// Editor (always empty) and the first author of the medium, each preceded by "~".
+QString OVD::GetAutor(db::QueryDataSet& work, const QString& arId) {
+    runLookup(work, AutorInfoSql, {db::QueryParam::text(arId)});
+    const QString schluessel = work.field(u"s_typ_arin");
+    if (schluessel.isEmpty())
+        return LineBuilder::piece({QString(), QString()});
+    runLookup(work, AutorNameSql, {db::QueryParam::text(schluessel)});
+    return LineBuilder::piece({QString(), work.field(u"aufloesung")});
+}
+
 const ExportLayout& layouts::artikel() {
-    static const ExportLayout layout{QStringLiteral("artikel"), {}, {}, {}, nullptr};
+    static const ExportLayout layout{
+        QStringLiteral("artikel"),
+        {QStringLiteral("InventarNr~Titel~Untertitel~Medienart~Medienkategorie~Verlagsname~"
+                        "Verlagsort~Herausgeber~Autor~Signatur~Copyright~ISBN~ISSN~"
+                        "Erscheinungsjahr~Erscheinungsweise~Sprache~Format~Seitenzahl~Serie~Band~"
+                        "Heft~Ausgabe~Jahrgang~Zusammenfassung~Bemerkung~Status~")},
+        QStringLiteral("select * from artikel"),
+        QString(),
+        &buildArtikel,
+    };
     return layout;
 }
