@@ -286,6 +286,7 @@ private slots:
     void schoolFilter_data();
     void schoolFilter();
     void failingLookups();
+    void sameFileOnPostgres();
 };
 
 void TestStudents::initTestCase() {
@@ -619,6 +620,40 @@ void TestStudents::failingLookups() {
     QCOMPARE(fields[1], QStringLiteral("22"));
     QCOMPARE(fields.mid(68, 4), QStringList({QString(), QString(), QString(), u"0"_s}));
     QCOMPARE(fields[135], QStringLiteral("1"));
+}
+
+void TestStudents::sameFileOnPostgres() {
+    // The same data on the server gives the same lines: keys bound by type, the school id
+    // bound as text against the integer column, dates in the same text form. Only the order
+    // of the students may differ, since the source query does not sort.
+    if (!TestDatabase::postgresAvailable())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    const TestDatabase pg =
+        TestDatabase::postgres(QStringLiteral("studentsPg"), studentRows() + contactRows());
+    db::QueryDataSet rows;
+    db::QueryDataSet work;
+    rows.connect(pg.connectionString());
+    work.connect(pg.connectionString());
+    QTemporaryDir dir;
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    QVERIFY(writer.WriteExportFile(work, rows, dir.path() + u'/', QStringLiteral("schueler"),
+                                   QStringLiteral("1"), 1, false));
+    QVERIFY(writer.WriteExportFile(work, rows, dir.path() + u'/', QStringLiteral("schueler"),
+                                   QStringLiteral("2"), 2, true));
+
+    QStringList expected = fileLines_;
+    QStringList lines = readLines(dir.path() + QStringLiteral("/Schueler.txt"));
+    QCOMPARE(lines.value(0), Header);
+    std::sort(expected.begin() + 1, expected.end());
+    std::sort(lines.begin() + 1, lines.end());
+    QCOMPARE(lines, expected);
+
+    QStringList school2;
+    for (const QString& l : readLines(dir.path() + QStringLiteral("/Schueler2.txt")).mid(1))
+        school2 << l.section(u'~', 1, 1);
+    school2.sort();
+    QCOMPARE(school2, QStringList({u"3"_s, u"9"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestStudents)
