@@ -39,6 +39,9 @@ void TableDataSet::open() {
 }
 
 void TableDataSet::close() {
+    // First let go of the query: once the connection is gone, clearing a query of its driver
+    // would crash, and a held query keeps the connection in use.
+    model_->setQuery(QSqlQuery());
     model_->clear();
     open_ = false;
 }

@@ -1,9 +1,16 @@
+#include "HauptForm.h"
+
 #include <QApplication>
-#include <QMessageBox>
+
+#include <csignal>
 
 int main(int argc, char* argv[]) {
+    // A file-size limit must fail the write, not kill the program mid-file.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QApplication app(argc, argv);
-    QMessageBox::information(nullptr, QStringLiteral("Orvandis Export Vers 1.0.0"),
-                             QStringLiteral("Das Fenster folgt."));
-    return 0;
+    QApplication::setApplicationDisplayName(TFRMOrvandisDBImport::Caption);
+    TFRMOrvandisDBImport FRMOrvandisDBImport;
+    FRMOrvandisDBImport.show();
+    return app.exec();
 }

@@ -1,0 +1,15 @@
+#include "BoxMessenger.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+void BoxMessenger::show(Kind kind, const QString& text) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == Kind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == Kind::Error)
+        icon = QMessageBox::Critical;
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent_);
+    box.exec();
+}

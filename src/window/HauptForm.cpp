@@ -1,0 +1,271 @@
+#include "HauptForm.h"
+
+#include "ConnectionString.h"
+#include "DbError.h"
+#include "DefaultPassword.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <exception>
+
+namespace {
+
+const QString ClassOverviewQuery = QStringLiteral(
+    "SELECT klasse.kl_id, klasse.klasse, lehrer.name_1, lehrer.name_2\n"
+    "FROM ((kl_ls INNER JOIN klasse ON kl_ls.kl_id = klasse.kl_id) INNER JOIN unterricht ON "
+    "kl_ls.ls_id = unterricht.ls_id) INNER JOIN lehrer ON unterricht.le_id = lehrer.le_id\n"
+    "GROUP BY klasse.kl_id, klasse.klasse, lehrer.name_1, lehrer.name_2;");
+const QString WorkQuery = QStringLiteral("Select * from klasse");
+const QString FirstBrowseTable = QStringLiteral("lehrer");
+const QString CareerEntry = QStringLiteral("Laufbahn");
+const QString CareerTable = QStringLiteral("schue_sc");
+
+constexpr int ListItemHeight = 13;
+
+// Masks the password with "*" whatever the platform's style would use.
+class PasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Rows of the fixed item height of the table list.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(ListItemHeight);
+        return size;
+    }
+};
+
+template <typename Control> Control* named(Control* control, const char* name) {
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+} // namespace
+
+const QString TFRMOrvandisDBImport::Caption = QStringLiteral("Orvandis Export Vers 1.0.0");
+const QString TFRMOrvandisDBImport::ConnectFailedMessage =
+    QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
+const QSize TFRMOrvandisDBImport::DesignSize(828, 582);
+const QStringList TFRMOrvandisDBImport::TableNames = {
+    QStringLiteral("lehrer"),  QStringLiteral("schueler"), QStringLiteral("klasse"),
+    QStringLiteral("betrieb"), QStringLiteral("artikel"),  QStringLiteral("schule"),
+    QStringLiteral("Laufbahn")};
+
+TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
+    : QWidget(parent),
+      // Created in tab order, so that the focus chain starts out as the tab order.
+      DBG1(named(new QTableView(this), "DBG1")), lbxTbl(named(new QListWidget(this), "lbxTbl")),
+      btnExport(named(new QPushButton(QStringLiteral("Auswahl exportieren"), this), "btnExport")),
+      btnConnect(named(new QPushButton(QStringLiteral("Verbindung mit DB herstellen"), this),
+                       "btnConnect")),
+      tbxBenutzername(named(new QLineEdit(QStringLiteral("dba"), this), "tbxBenutzername")),
+      tbxPasswort(named(new QLineEdit(this), "tbxPasswort")),
+      tbxPfad(named(new QLineEdit(this), "tbxPfad")),
+      btnKomplExport(named(new QPushButton(QStringLiteral("vollständigen Export beginnen"), this),
+                           "btnKomplExport")),
+      btnClose(named(new QPushButton(QStringLiteral("Programm beenden"), this), "btnClose")),
+      cbxMultischule(
+          named(new QCheckBox(QStringLiteral("multiple Schulen"), this), "cbxMultischule")),
+      lblBenutzernameDB(
+          named(new QLabel(QStringLiteral("Benutzername:"), this), "lblBenutzernameDB")),
+      lblPW_DB(named(new QLabel(QStringLiteral("Passwort:"), this), "lblPW_DB")),
+      lblExportpfad(named(new QLabel(QStringLiteral("Exportpfad:"), this), "lblExportpfad")),
+      DS1(*TableX.model()), Query1(QStringLiteral("Query1")), Querytmp(QStringLiteral("Querytmp")),
+      passwordStyle_(std::make_unique<PasswordStyle>()),
+      dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)) {
+    setObjectName(QStringLiteral("FRMOrvandisDBImport"));
+    setWindowTitle(Caption);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Button));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    placements_ = {
+        {lblBenutzernameDB, {1, 13, 73, 13}, {}},
+        {lblPW_DB, {196, 13, 48, 13}, {}},
+        {lblExportpfad, {16, 44, 58, 13}, {}},
+        {tbxBenutzername, {80, 8, 97, 21}, {}},
+        {tbxPasswort, {250, 8, 71, 21}, {}},
+        {btnConnect, {327, 8, 170, 25}, {}},
+        {btnKomplExport, {503, 7, 182, 25}, {}},
+        {btnClose, {691, 8, 126, 25}, {}},
+        {tbxPfad, {80, 38, 740, 21}, {}},
+        {cbxMultischule, {8, 75, 97, 17}, {}},
+        {btnExport, {8, 98, 121, 24}, {}},
+        {lbxTbl, {8, 128, 121, 451}, Qt::BottomEdge},
+        {DBG1, {135, 72, 685, 507}, Qt::RightEdge | Qt::BottomEdge},
+    };
+    resize(DesignSize);
+    move(0, 0);
+    placeControls();
+
+    const QList<QWidget*> tabOrder = {
+        DBG1,        lbxTbl,  btnExport,      btnConnect, tbxBenutzername,
+        tbxPasswort, tbxPfad, btnKomplExport, btnClose,   cbxMultischule};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    tbxPasswort->setEchoMode(QLineEdit::Password);
+    tbxPasswort->setStyle(passwordStyle_.get());
+    tbxPasswort->setText(defaultDatabasePassword());
+
+    lbxTbl->setItemDelegate(new FixedHeightDelegate(lbxTbl));
+    lbxTbl->setUniformItemSizes(true);
+    lbxTbl->setEnabled(false);
+    btnExport->setEnabled(false);
+    btnKomplExport->setEnabled(false);
+
+    DBG1->verticalHeader()->setDefaultSectionSize(DBG1->fontMetrics().height() + 4);
+    DS1.setGrid(DBG1);
+
+    connect(btnConnect, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnConnectClick);
+    connect(btnClose, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnCloseClick);
+    connect(btnExport, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnExportClick);
+    connect(btnKomplExport, &QPushButton::clicked, this,
+            &TFRMOrvandisDBImport::btnKomplExportClick);
+    // A new selection by mouse or keyboard shows its table; a click on the entry that is
+    // already selected shows it too when the grid does not show it yet.
+    connect(lbxTbl, &QListWidget::currentRowChanged, this, &TFRMOrvandisDBImport::lbxTblClick);
+    connect(lbxTbl, &QListWidget::itemClicked, this, &TFRMOrvandisDBImport::listClicked);
+
+    FormCreate();
+    DBG1->setFocus();
+}
+
+TFRMOrvandisDBImport::~TFRMOrvandisDBImport() {
+    // The grid goes with the window's children, after the data sets it shows.
+    DS1.setGrid(nullptr);
+    DBG1->setModel(nullptr);
+    tbxPasswort->setStyle(nullptr);
+}
+
+void TFRMOrvandisDBImport::FormCreate() {
+    lbxTbl->addItems(TableNames);
+    TableX.setTableName(FirstBrowseTable);
+    Query1.setSql(ClassOverviewQuery);
+    Querytmp.setSql(WorkQuery);
+    tbxPfad->setText(QCoreApplication::applicationDirPath() + u'/');
+}
+
+QString TFRMOrvandisDBImport::browseTableFor(const QString& entry) {
+    return entry == CareerEntry ? CareerTable : entry;
+}
+
+void TFRMOrvandisDBImport::placeControls() {
+    const int dx = width() - DesignSize.width();
+    const int dy = height() - DesignSize.height();
+    for (const Placement& p : placements_) {
+        QRect r = p.designRect;
+        if (p.anchors.testFlag(Qt::RightEdge))
+            r.setWidth(qMax(0, r.width() + dx));
+        if (p.anchors.testFlag(Qt::BottomEdge))
+            r.setHeight(qMax(0, r.height() + dy));
+        p.control->setGeometry(r);
+    }
+}
+
+void TFRMOrvandisDBImport::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+void TFRMOrvandisDBImport::btnConnectClick() {
+    try {
+        TableX.close();
+        const auto connectionString = [this] {
+            return db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(),
+                                               dataSourceName_);
+        };
+        TableX.connect(connectionString());
+        TableX.open();
+        Query1.close();
+        Query1.connect(connectionString());
+        Query1.open();
+        Querytmp.close();
+        Querytmp.connect(connectionString());
+        Querytmp.open();
+        lbxTbl->setEnabled(true);
+        {
+            // Selecting the first entry does not change the browse table.
+            const QSignalBlocker quiet(lbxTbl);
+            lbxTbl->setCurrentRow(0);
+        }
+        btnExport->setEnabled(true);
+        btnKomplExport->setEnabled(true);
+    } catch (const std::exception&) {
+        // The database's reason is not shown; it may name the user.
+        messenger_->show(Messenger::Kind::Error, ConnectFailedMessage);
+    }
+}
+
+void TFRMOrvandisDBImport::lbxTblClick() {
+    const int index = lbxTbl->currentRow();
+    if (index < 0)
+        return;
+    TableX.close();
+    TableX.setTableName(browseTableFor(lbxTbl->item(index)->text()));
+    try {
+        TableX.open();
+    } catch (const db::DbError& e) {
+        messenger_->show(Messenger::Kind::Error, e.message());
+    }
+}
+
+void TFRMOrvandisDBImport::listClicked() {
+    const QListWidgetItem* item = lbxTbl->currentItem();
+    if (item && (!TableX.isOpen() || TableX.tableName() != browseTableFor(item->text())))
+        lbxTblClick();
+}
+
+void TFRMOrvandisDBImport::btnCloseClick() {
+    QCoreApplication::quit();
+}
+
+void TFRMOrvandisDBImport::LockFrm(bool enabled) {
+    const std::initializer_list<QWidget*> locked = {lbxTbl,     btnExport, btnKomplExport, DBG1,
+                                                    btnConnect, btnClose,  tbxPfad};
+    for (QWidget* control : locked)
+        control->setEnabled(enabled);
+}
+
+void TFRMOrvandisDBImport::showRowQuery(bool rowQuery) {
+    DS1.setDataSet(rowQuery ? DataSource::DataSet::RowQuery : DataSource::DataSet::BrowseTable);
+}
+
+ExportCommands TFRMOrvandisDBImport::exportCommands() {
+    return ExportCommands(Querytmp, Query1, *messenger_, this);
+}
+
+int TFRMOrvandisDBImport::TFRMCheckAnzSchulen() {
+    return exportCommands().TFRMCheckAnzSchulen();
+}
+
+void TFRMOrvandisDBImport::btnExportClick() {
+    const QListWidgetItem* selected = lbxTbl->currentItem();
+    exportCommands().exportSelected(tbxPfad->text(), selected ? selected->text() : QString(),
+                                    cbxMultischule->isChecked());
+}
+
+void TFRMOrvandisDBImport::btnKomplExportClick() {
+    exportCommands().exportAll(tbxPfad->text(), cbxMultischule->isChecked());
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "BoxMessenger.h"
+#include "DataSource.h"
+#include "ExportCommands.h"
+#include "QueryDataSet.h"
+#include "TableDataSet.h"
+
+#include <QList>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStyle;
+class QTableView;
+
+// The main window: connects to the database, shows any listed table in the grid and runs the two
+// export commands.
+class TFRMOrvandisDBImport : public QWidget, public ExportFrontEnd {
+    Q_OBJECT
+
+public:
+    static const QString Caption;
+    static const QString ConnectFailedMessage;
+    // The client area the controls are placed in; anchored controls follow its changes.
+    static const QSize DesignSize;
+    // The table list: the names the export commands take.
+    static const QStringList TableNames;
+
+    explicit TFRMOrvandisDBImport(QWidget* parent = nullptr);
+    ~TFRMOrvandisDBImport() override;
+
+    // Where messages go: modal boxes unless another messenger is set.
+    void setMessenger(Messenger& messenger) { messenger_ = &messenger; }
+    Messenger& messenger() const { return *messenger_; }
+
+    // The ODBC data source that "Verbindung mit DB herstellen" connects to.
+    void setDataSourceName(const QString& name) { dataSourceName_ = name; }
+    const QString& dataSourceName() const { return dataSourceName_; }
+
+    // The table that the browse table shows for an entry of the table list.
+    static QString browseTableFor(const QString& entry);
+
+    // Enables (true) or disables (false) the controls that an export must lock.
+    void LockFrm(bool enabled) override;
+    void showRowQuery(bool rowQuery) override;
+    int TFRMCheckAnzSchulen();
+
+    // The controls.
+    QTableView* DBG1;
+    QListWidget* lbxTbl;
+    QPushButton* btnExport;
+    QPushButton* btnConnect;
+    QLineEdit* tbxBenutzername;
+    QLineEdit* tbxPasswort;
+    QLineEdit* tbxPfad;
+    QPushButton* btnKomplExport;
+    QPushButton* btnClose;
+    QCheckBox* cbxMultischule;
+    QLabel* lblBenutzernameDB;
+    QLabel* lblPW_DB;
+    QLabel* lblExportpfad;
+
+    // The data-access objects.
+    db::TableDataSet TableX;
+    DataSource DS1;
+    db::QueryDataSet Query1;
+    db::QueryDataSet Querytmp;
+
+public slots:
+    void btnConnectClick();
+    void lbxTblClick();
+    void btnCloseClick();
+    void btnExportClick();
+    void btnKomplExportClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Placement {
+        QWidget* control;
+        QRect designRect;
+        Qt::Edges anchors;
+    };
+
+    void FormCreate();
+    void placeControls();
+    void listClicked();
+    ExportCommands exportCommands();
+
+    QList<Placement> placements_;
+    std::unique_ptr<QStyle> passwordStyle_;
+    BoxMessenger boxMessenger_{this};
+    Messenger* messenger_ = &boxMessenger_;
+    QString dataSourceName_;
+};

@@ -1,0 +1,776 @@
+// The main window against real SQLite databases through ODBC: its controls, connecting,
+// browsing, resizing, and both export commands as the user starts them from the window.
+#include "DefaultPassword.h"
+#include "ExportFiles.h"
+#include "ExportLayout.h"
+#include "HauptForm.h"
+#include "TestDatabase.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString ConnectFailed =
+    QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
+const QString Inconsistent =
+    QStringLiteral("Inkonsitenz der Daten im Bezug auf vorhandene Schulen.");
+const QString SeveralSchools = QStringLiteral(
+    "Achtung, es sind mehrere Schulen vorhanden. Beachten Sie die Dateien im Exportpfad");
+const QString CannotCreate =
+    QStringLiteral("Fehler beim erzeugen der Datei! Geben Sie bitte einen gültigen Pfad an.");
+const QStringList AllFiles = {
+    QStringLiteral("Betriebe.txt"), QStringLiteral("Klasse.txt"),
+    QStringLiteral("Laufbahn.txt"), QStringLiteral("Lehrer.txt"),
+    QStringLiteral("Schueler.txt"), QStringLiteral("Umgebungsschulen.txt"),
+    QStringLiteral("artikel.txt")};
+
+// The controls that take input, in tab order; the first seven are those an export locks.
+const QStringList InputControls = {
+    QStringLiteral("lbxTbl"),         QStringLiteral("btnExport"),
+    QStringLiteral("btnKomplExport"), QStringLiteral("DBG1"),
+    QStringLiteral("btnConnect"),     QStringLiteral("btnClose"),
+    QStringLiteral("tbxPfad"),        QStringLiteral("tbxBenutzername"),
+    QStringLiteral("tbxPasswort"),    QStringLiteral("cbxMultischule")};
+
+QString selected(int done, int of) {
+    return QStringLiteral("Datei(en) wurde erzeugt.(%1/%2)").arg(done).arg(of);
+}
+QString allWritten(int done, int of) {
+    return QStringLiteral("Datei(en) wurden unter dem angegebenen Pfad erzeugt.(%1/%2)")
+        .arg(done)
+        .arg(of);
+}
+
+// The window with its LockFrm calls recorded.
+class Window : public TFRMOrvandisDBImport {
+public:
+    void LockFrm(bool enabled) override {
+        lockCalls.append(enabled);
+        TFRMOrvandisDBImport::LockFrm(enabled);
+    }
+    QList<bool> lockCalls;
+};
+
+// "free" (nothing disabled), "locked" (exactly the seven export controls disabled) or the
+// names of the disabled controls; then the grid's data set.
+QString stateOf(const TFRMOrvandisDBImport& window) {
+    QStringList disabled;
+    for (const QString& name : InputControls) {
+        if (!window.findChild<QWidget*>(name)->isEnabled())
+            disabled << name;
+    }
+    QString lock = disabled.join(u',');
+    if (disabled.isEmpty())
+        lock = QStringLiteral("free");
+    else if (disabled == InputControls.mid(0, 7))
+        lock = QStringLiteral("locked");
+    QString grid = QStringLiteral("?");
+    if (window.DS1.dataSet() == DataSource::DataSet::BrowseTable &&
+        window.DBG1->model() == window.TableX.model())
+        grid = QStringLiteral("table");
+    else if (window.DS1.dataSet() == DataSource::DataSet::RowQuery &&
+             window.DBG1->model() != window.TableX.model() && window.DBG1->model()->rowCount() == 0)
+        grid = QStringLiteral("rows");
+    return lock + u'/' + grid;
+}
+
+// Catches each message with the window's state at the moment it is shown.
+class Messages : public Messenger {
+public:
+    explicit Messages(const TFRMOrvandisDBImport& window) : window_(window) {}
+    void show(Kind kind, const QString& text) override {
+        seen.append(stateOf(window_) + QStringLiteral(": ") + text);
+        kinds.append(kind);
+        if (onMessage)
+            onMessage(text);
+    }
+    QStringList seen;
+    QList<Kind> kinds;
+    std::function<void(const QString&)> onMessage;
+
+private:
+    const TFRMOrvandisDBImport& window_;
+};
+
+QString at(const QString& state, const QString& text) {
+    return state + QStringLiteral(": ") + text;
+}
+
+// A school database: students, classes and teachers of the given school ids, two neighbouring
+// schools with addresses, and a few school-career rows.
+QStringList schoolRows(const QList<int>& students, const QList<int>& classes,
+                       const QList<int>& teachers) {
+    QStringList rows;
+    int n = 0;
+    for (int id : students) {
+        ++n;
+        rows << QStringLiteral("insert into schueler (pu_id, akt_sc_id, name_1, name_2) values "
+                               "(%1, %2, 'Schüler%1', 'Eva')")
+                    .arg(n)
+                    .arg(id)
+             << QStringLiteral("insert into schue_sc (pu_id, sc_id, dat_eintritt) values "
+                               "(%1, %2, '2020-08-01')")
+                    .arg(n)
+                    .arg(id);
+    }
+    for (int id : classes)
+        rows << QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (%1, %1, 'K%1')")
+                    .arg(id);
+    for (int id : teachers)
+        rows << QStringLiteral("insert into lehrer (le_id, id_stammschule, le_kuerzel, name_1) "
+                               "values (%1, %1, 'L%1', 'Lehrer%1')")
+                    .arg(id);
+    rows << QStringLiteral("insert into adresse (ad_id, strasse, plz, ort) values "
+                           "(501, 'Hauptstraße 1', '79098', 'Freiburg')")
+         << QStringLiteral("insert into adresse (ad_id, strasse, plz, ort) values "
+                           "(502, 'Gartenweg 2', '79100', 'Freiburg')")
+         << QStringLiteral("insert into schule (sc_id, schul_nr, amtl_bez_1, id_hauptadresse) "
+                           "values (501, '04100123', 'Nachbarschule A', 501)")
+         << QStringLiteral("insert into schule (sc_id, schul_nr, amtl_bez_1, id_hauptadresse) "
+                           "values (502, '04100456', 'Nachbarschule B', 502)");
+    return rows;
+}
+
+TestDatabase makeDatabase(const QStringList& statements) {
+    static int count = 0;
+    return TestDatabase::sqlite(QStringLiteral("window%1").arg(++count), statements);
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+bool haveBuilders(const QStringList& tables) {
+    for (const QString& table : tables) {
+        if (!findExportLayout(table))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settingsDir_;
+    TestDatabase oneSchool_;
+    TestDatabase twoSchools_;
+
+    // A shown window with its message seam and its export path in a fresh folder.
+    struct Fixture {
+        Window window;
+        Messages messages{window};
+        QTemporaryDir out;
+        explicit Fixture(const TestDatabase* db) {
+            window.setMessenger(messages);
+            if (db)
+                window.setDataSourceName(db->dsn());
+            window.tbxPfad->setText(out.path() + u'/');
+            window.show();
+        }
+        QString path() const { return out.path() + u'/'; }
+        void connect() {
+            QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+            QCOMPARE(messages.seen, QStringList());
+            QVERIFY(window.TableX.isOpen());
+        }
+        void selectEntry(const QString& entry) {
+            window.lbxTbl->setCurrentRow(int(TFRMOrvandisDBImport::TableNames.indexOf(entry)));
+        }
+    };
+
+private slots:
+    void initTestCase();
+
+    void controls_data();
+    void controls();
+    void windowAtStart();
+    void tabOrder();
+    void passwordFromSetting();
+    void resizing_data();
+    void resizing();
+
+    void connectSucceeds();
+    void connectFails_data();
+    void connectFails();
+    void browsing_data();
+    void browsing();
+    void browseFailureShowsDatabaseMessage();
+    void reconnectKeepsLastTable();
+
+    void schoolCount_data();
+    void schoolCount();
+    void selectedExport_data();
+    void selectedExport();
+    void schoolIdsGoToTheirFiles();
+    void fullExport_data();
+    void fullExport();
+    void schoolCountZero_data();
+    void schoolCountZero();
+    void fullExportCannotCreateTeacherFile_data();
+    void fullExportCannotCreateTeacherFile();
+    void failureDuringExport_data();
+    void failureDuringExport();
+
+    void closeEndsProgram();
+};
+
+void TestWindow::initTestCase() {
+    // The password setting is read from a folder of the test's own.
+    QVERIFY(settingsDir_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
+    oneSchool_ = makeDatabase(schoolRows({7}, {7}, {7}));
+    twoSchools_ = makeDatabase(schoolRows({7, 9, 9}, {7, 9}, {9, 7}));
+}
+
+void TestWindow::controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("enabled");
+    auto row = [](const char* name, const char* className, const QString& text, QRect geometry,
+                  bool enabled) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(className) << text
+                            << geometry << enabled;
+    };
+    row("lblBenutzernameDB", "QLabel", QStringLiteral("Benutzername:"), {1, 13, 73, 13}, true);
+    row("lblPW_DB", "QLabel", QStringLiteral("Passwort:"), {196, 13, 48, 13}, true);
+    row("lblExportpfad", "QLabel", QStringLiteral("Exportpfad:"), {16, 44, 58, 13}, true);
+    row("tbxBenutzername", "QLineEdit", QStringLiteral("dba"), {80, 8, 97, 21}, true);
+    row("tbxPasswort", "QLineEdit", QStringLiteral("qzo"), {250, 8, 71, 21}, true);
+    row("btnConnect", "QPushButton", QStringLiteral("Verbindung mit DB herstellen"),
+        {327, 8, 170, 25}, true);
+    row("btnKomplExport", "QPushButton", QStringLiteral("vollständigen Export beginnen"),
+        {503, 7, 182, 25}, false);
+    row("btnClose", "QPushButton", QStringLiteral("Programm beenden"), {691, 8, 126, 25}, true);
+    row("tbxPfad", "QLineEdit", QCoreApplication::applicationDirPath() + u'/', {80, 38, 740, 21},
+        true);
+    row("cbxMultischule", "QCheckBox", QStringLiteral("multiple Schulen"), {8, 75, 97, 17}, true);
+    row("btnExport", "QPushButton", QStringLiteral("Auswahl exportieren"), {8, 98, 121, 24}, false);
+    row("lbxTbl", "QListWidget", QString(), {8, 128, 121, 451}, false);
+    row("DBG1", "QTableView", QString(), {135, 72, 685, 507}, true);
+}
+
+void TestWindow::controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, enabled);
+    TFRMOrvandisDBImport window;
+    const QWidget* control = window.findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), &window);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
+    QCOMPARE(control->property("text").toString(), text);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->isEnabled(), enabled);
+}
+
+void TestWindow::windowAtStart() {
+    TFRMOrvandisDBImport window;
+    QCOMPARE(window.objectName(), QStringLiteral("FRMOrvandisDBImport"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvandis Export Vers 1.0.0"));
+    QCOMPARE(window.size(), QSize(828, 582));
+    QCOMPARE(window.pos(), QPoint(0, 0));
+    QCOMPARE(window.font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(window.font().pointSize(), 8);
+    QCOMPARE(window.DBG1->horizontalHeader()->font().pointSize(), 8);
+
+    QCOMPARE(window.tbxPasswort->echoMode(), QLineEdit::Password);
+    QCOMPARE(window.tbxPasswort->displayText(), QStringLiteral("***"));
+    QVERIFY(!window.cbxMultischule->isChecked());
+
+    // The seven tables in order, none selected, rows 13 pixels high.
+    QStringList entries;
+    for (int i = 0; i < window.lbxTbl->count(); ++i)
+        entries << window.lbxTbl->item(i)->text();
+    QCOMPARE(entries, QStringList({"lehrer", "schueler", "klasse", "betrieb", "artikel", "schule",
+                                   "Laufbahn"}));
+    QCOMPARE(window.lbxTbl->currentRow(), -1);
+    QVERIFY(window.lbxTbl->selectedItems().isEmpty());
+    window.show();
+    QCOMPARE(window.lbxTbl->visualItemRect(window.lbxTbl->item(1)).height(), 13);
+
+    // Nothing is connected; the grid is empty and bound to the browse table.
+    QVERIFY(!window.TableX.isOpen());
+    QVERIFY(!window.Query1.isConnected());
+    QVERIFY(!window.Querytmp.isConnected());
+    QCOMPARE(window.TableX.tableName(), QStringLiteral("lehrer"));
+    QCOMPARE(stateOf(window), QStringLiteral("lbxTbl,btnExport,btnKomplExport/table"));
+    QCOMPARE(window.DBG1->model()->rowCount(), 0);
+}
+
+void TestWindow::tabOrder() {
+    TFRMOrvandisDBImport window;
+    QStringList order;
+    QWidget* w = window.DBG1;
+    do {
+        if (w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus))
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != window.DBG1);
+    QCOMPARE(order, QStringList({"DBG1", "lbxTbl", "btnExport", "btnConnect", "tbxBenutzername",
+                                 "tbxPasswort", "tbxPfad", "btnKomplExport", "btnClose",
+                                 "cbxMultischule"}));
+}
+
+void TestWindow::passwordFromSetting() {
+    QCOMPARE(defaultDatabasePassword(), QStringLiteral("qzo"));
+    {
+        QSettings settings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export"));
+        settings.setValue(QStringLiteral("database/defaultPassword"), QStringLiteral("ab;c\"d"));
+    }
+    TFRMOrvandisDBImport window;
+    QCOMPARE(window.tbxPasswort->text(), QStringLiteral("ab;c\"d"));
+    QCOMPARE(window.tbxPasswort->displayText(), QStringLiteral("******"));
+    QSettings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export")).clear();
+}
+
+void TestWindow::resizing_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger") << QSize(1100, 700);
+    QTest::newRow("wider only") << QSize(900, 582);
+    QTest::newRow("smaller") << QSize(700, 500);
+}
+
+void TestWindow::resizing() {
+    QFETCH(QSize, size);
+    TFRMOrvandisDBImport window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QHash<QString, QRect> before;
+    for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        before.insert(control->objectName(), control->geometry());
+    window.resize(size);
+    QTRY_COMPARE(window.size(), size);
+    const int dx = size.width() - 828;
+    const int dy = size.height() - 582;
+    // The grid grows both ways, the list in height; the rest stays.
+    QCOMPARE(window.DBG1->geometry(), QRect(135, 72, 685 + dx, 507 + dy));
+    QCOMPARE(window.lbxTbl->geometry(), QRect(8, 128, 121, 451 + dy));
+    for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != window.DBG1 && control != window.lbxTbl)
+            QCOMPARE(control->geometry(), before.value(control->objectName()));
+    }
+    window.resize(828, 582);
+    QTRY_COMPARE(window.DBG1->geometry(), QRect(135, 72, 685, 507));
+}
+
+void TestWindow::connectSucceeds() {
+    Fixture f(&oneSchool_);
+    f.connect();
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+    QCOMPARE(f.window.lbxTbl->currentItem()->text(), QStringLiteral("lehrer"));
+    // The grid shows the teachers; the row query ran the class overview, the work query the
+    // classes.
+    QCOMPARE(f.window.TableX.tableName(), QStringLiteral("lehrer"));
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 1);
+    QCOMPARE(f.window.DBG1->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("le_id"));
+    QVERIFY(f.window.Query1.isOpen());
+    QCOMPARE(f.window.Query1.fieldNames(), QStringList({"kl_id", "klasse", "name_1", "name_2"}));
+    QVERIFY(f.window.Querytmp.isOpen());
+    QCOMPARE(f.window.Querytmp.field(u"klasse"), QStringLiteral("K7"));
+}
+
+void TestWindow::connectFails_data() {
+    QTest::addColumn<bool>("connectedBefore");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("tableOpen");
+    QTest::addColumn<bool>("queriesOpen");
+    // Steps done before the failure stay done, the later ones keep their previous state; the
+    // list and export buttons keep their enabled state.
+    QTest::newRow("first, no data source") << false << "no data source" << false << false;
+    QTest::newRow("first, class overview fails") << false << "no lessons" << true << false;
+    QTest::newRow("later, no data source") << true << "no data source" << false << true;
+}
+
+void TestWindow::connectFails() {
+    QFETCH(bool, connectedBefore);
+    QFETCH(QString, failure);
+    QFETCH(bool, tableOpen);
+    QFETCH(bool, queriesOpen);
+    const TestDatabase db =
+        makeDatabase(schoolRows({7}, {7}, {7}) + QStringList{"drop table unterricht"});
+    Fixture f(&oneSchool_);
+    if (connectedBefore) {
+        f.connect();
+        f.selectEntry(QStringLiteral("schueler"));
+    }
+    f.window.setDataSourceName(failure == "no data source" ? QStringLiteral("gibtEsNicht")
+                                                           : db.dsn());
+    QTest::mouseClick(f.window.btnConnect, Qt::LeftButton);
+    QCOMPARE(
+        f.messages.seen,
+        QStringList{at(connectedBefore ? "free/table" : "lbxTbl,btnExport,btnKomplExport/table",
+                       ConnectFailed)});
+    QCOMPARE(f.messages.kinds, QList<Messenger::Kind>{Messenger::Kind::Error});
+    QCOMPARE(f.window.lbxTbl->isEnabled(), connectedBefore);
+    QCOMPARE(f.window.btnExport->isEnabled(), connectedBefore);
+    QCOMPARE(f.window.btnKomplExport->isEnabled(), connectedBefore);
+    QCOMPARE(f.window.TableX.isOpen(), tableOpen);
+    QCOMPARE(f.window.DBG1->model()->rowCount(), tableOpen ? 1 : 0);
+    QCOMPARE(f.window.Query1.isOpen(), queriesOpen);
+    QCOMPARE(f.window.Querytmp.isOpen(), queriesOpen);
+}
+
+void TestWindow::browsing_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("byMouse");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("firstColumns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("schueler by key")
+        << "schueler" << false << "schueler" << QStringList{"pu_id", "akt_sc_id"} << 3;
+    QTest::newRow("klasse by mouse")
+        << "klasse" << true << "klasse" << QStringList{"kl_id", "sc_id"} << 2;
+    QTest::newRow("schule by mouse")
+        << "schule" << true << "schule" << QStringList{"sc_id", "schul_nr"} << 2;
+    QTest::newRow("Laufbahn by key")
+        << "Laufbahn" << false << "schue_sc" << QStringList{"pu_id", "sc_id", "dat_eintritt"} << 3;
+    QTest::newRow("Laufbahn by mouse")
+        << "Laufbahn" << true << "schue_sc" << QStringList{"pu_id", "sc_id", "dat_eintritt"} << 3;
+}
+
+void TestWindow::browsing() {
+    QFETCH(QString, entry);
+    QFETCH(bool, byMouse);
+    QFETCH(QString, table);
+    QFETCH(QStringList, firstColumns);
+    QFETCH(int, rows);
+    Fixture f(&twoSchools_);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.connect();
+    const int row = int(TFRMOrvandisDBImport::TableNames.indexOf(entry));
+    if (byMouse) {
+        QListWidget* list = f.window.lbxTbl;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    } else {
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(f.window.lbxTbl, Qt::Key_Down);
+    }
+    QCOMPARE(f.window.lbxTbl->currentRow(), row);
+    QCOMPARE(f.window.TableX.tableName(), table);
+    QVERIFY(f.window.TableX.isOpen());
+    const QAbstractItemModel* model = f.window.DBG1->model();
+    QCOMPARE(model, f.window.TableX.model());
+    QStringList columns;
+    for (int i = 0; i < firstColumns.size(); ++i)
+        columns << model->headerData(i, Qt::Horizontal).toString();
+    QCOMPARE(columns, firstColumns);
+    QCOMPARE(model->rowCount(), rows);
+    QCOMPARE(f.messages.seen, QStringList());
+}
+
+void TestWindow::browseFailureShowsDatabaseMessage() {
+    const TestDatabase db =
+        makeDatabase(schoolRows({7}, {7}, {7}) + QStringList{"drop table artikel"});
+    Fixture f(&db);
+    f.connect();
+    f.selectEntry(QStringLiteral("artikel"));
+    QCOMPARE(f.messages.seen.size(), 1);
+    QCOMPARE(f.messages.kinds, QList<Messenger::Kind>{Messenger::Kind::Error});
+    QVERIFY2(f.messages.seen[0].contains(QStringLiteral("artikel")),
+             qPrintable(f.messages.seen[0]));
+    QVERIFY(!f.window.TableX.isOpen());
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 0);
+    // The next table opens as usual.
+    f.selectEntry(QStringLiteral("klasse"));
+    QVERIFY(f.window.TableX.isOpen());
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 1);
+    QCOMPARE(f.messages.seen.size(), 1);
+}
+
+void TestWindow::reconnectKeepsLastTable() {
+    Fixture f(&twoSchools_);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.connect();
+    f.selectEntry(QStringLiteral("Laufbahn"));
+    f.connect();
+    // The list is back on its first entry; the grid still shows the table chosen last.
+    QCOMPARE(f.window.lbxTbl->currentRow(), 0);
+    QCOMPARE(f.window.TableX.tableName(), QStringLiteral("schue_sc"));
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 3);
+    // A click on the selected "lehrer" now shows the teachers.
+    QListWidget* list = f.window.lbxTbl;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    QCOMPARE(f.window.TableX.tableName(), QStringLiteral("lehrer"));
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 2);
+}
+
+void TestWindow::schoolCount_data() {
+    QTest::addColumn<QList<int>>("students");
+    QTest::addColumn<QList<int>>("classes");
+    QTest::addColumn<QList<int>>("teachers");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("inconsistent");
+    QTest::newRow("one school") << QList<int>{7, 7} << QList<int>{7} << QList<int>{7} << 1 << false;
+    QTest::newRow("two schools") << QList<int>{7, 9} << QList<int>{9, 7} << QList<int>{7, 9} << 2
+                                 << false;
+    QTest::newRow("classes differ")
+        << QList<int>{7, 9} << QList<int>{7} << QList<int>{7, 9} << 2 << true;
+    QTest::newRow("teachers differ")
+        << QList<int>{7} << QList<int>{7} << QList<int>{7, 9} << 1 << true;
+    QTest::newRow("no students' school")
+        << QList<int>{} << QList<int>{7} << QList<int>{7} << 0 << true;
+    QTest::newRow("no schools anywhere")
+        << QList<int>{} << QList<int>{} << QList<int>{} << 0 << false;
+}
+
+void TestWindow::schoolCount() {
+    QFETCH(QList<int>, students);
+    QFETCH(QList<int>, classes);
+    QFETCH(QList<int>, teachers);
+    QFETCH(int, count);
+    QFETCH(bool, inconsistent);
+    // Rows without a school id do not count.
+    const TestDatabase db = makeDatabase(schoolRows(students, classes, teachers) +
+                                         QStringList{"insert into schueler (pu_id) values (99)",
+                                                     "insert into klasse (kl_id) values (99)",
+                                                     "insert into lehrer (le_id) values (99)"});
+    Fixture f(&db);
+    f.connect();
+    QCOMPARE(f.window.TFRMCheckAnzSchulen(), count);
+    QCOMPARE(f.messages.seen,
+             inconsistent ? QStringList{at("free/table", Inconsistent)} : QStringList());
+}
+
+void TestWindow::selectedExport_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList one = schoolRows({7}, {7}, {7});
+    const QStringList two = schoolRows({7, 9}, {7, 9}, {7, 9});
+    QTest::newRow("one school, schule") << one << "schule" << QStringList{"Umgebungsschulen.txt"}
+                                        << QStringList{at("locked/rows", selected(1, 1))};
+    QTest::newRow("two schools, schule")
+        << two << "schule" << QStringList{"Umgebungsschulen.txt"}
+        << QStringList{at("free/table", SeveralSchools), at("locked/rows", selected(1, 2)),
+                       at("locked/rows", selected(2, 2))};
+    QTest::newRow("two schools, klasse")
+        << two << "klasse" << QStringList{"Klasse.txt", "Klasse2.txt"}
+        << QStringList{at("free/table", SeveralSchools), at("locked/rows", selected(1, 2)),
+                       at("locked/rows", selected(2, 2))};
+    QTest::newRow("one school, lehrer") << one << "lehrer" << QStringList{"Lehrer.txt"}
+                                        << QStringList{at("locked/rows", selected(1, 1))};
+    QTest::newRow("two schools, Laufbahn")
+        << two << "Laufbahn" << QStringList{"Laufbahn.txt"}
+        << QStringList{at("free/table", SeveralSchools), at("locked/rows", selected(1, 2)),
+                       at("locked/rows", selected(2, 2))};
+    // The student count rules: the second school gets an empty id, which matches no class.
+    QTest::newRow("inconsistent counts")
+        << schoolRows({7, 9}, {7}, {7}) << "klasse" << QStringList{"Klasse.txt", "Klasse2.txt"}
+        << QStringList{at("free/table", Inconsistent), at("free/table", SeveralSchools),
+                       at("locked/rows", selected(1, 2)), at("locked/rows", selected(2, 2))};
+}
+
+void TestWindow::selectedExport() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, messages);
+    if (!haveBuilders({entry}))
+        QSKIP("this table has no record builder yet");
+    const TestDatabase db = makeDatabase(statements);
+    Fixture f(&db);
+    f.connect();
+    f.selectEntry(entry);
+    const QString browsed = f.window.TableX.tableName();
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QCOMPARE(f.messages.seen, messages);
+    QCOMPARE(filesIn(f.out.path()), files);
+    QCOMPARE(f.window.lockCalls, QList<bool>({false, true}));
+    // Back to browsing the same table.
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+    QVERIFY(f.window.TableX.isOpen());
+    QCOMPARE(f.window.TableX.tableName(), browsed);
+}
+
+void TestWindow::schoolIdsGoToTheirFiles() {
+    // School k's class file holds the classes of the k-th school id of the class table.
+    if (!haveBuilders({QStringLiteral("klasse")}))
+        QSKIP("the class file has no record builder yet");
+    Fixture f(&twoSchools_);
+    f.connect();
+    f.selectEntry(QStringLiteral("klasse"));
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    const QString first = QString::fromUtf8(readBytes(f.path() + QStringLiteral("Klasse.txt")));
+    const QString second = QString::fromUtf8(readBytes(f.path() + QStringLiteral("Klasse2.txt")));
+    QVERIFY2(first.contains(QStringLiteral("K7")) && !first.contains(QStringLiteral("K9")),
+             qPrintable(first));
+    QVERIFY2(second.contains(QStringLiteral("K9")) && !second.contains(QStringLiteral("K7")),
+             qPrintable(second));
+}
+
+void TestWindow::fullExport_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("multiSchool");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QList<bool>>("lockCalls");
+    QTest::newRow("one school") << schoolRows({7}, {7}, {7}) << false << AllFiles
+                                << QStringList{at("locked/rows", allWritten(1, 1))}
+                                << QList<bool>{false, true};
+    // Locked per school, unlocked between them.
+    const QStringList twoSchoolFiles =
+        AllFiles + QStringList{"Klasse2.txt", "Lehrer2.txt", "Schueler2.txt"};
+    for (bool multi : {false, true}) {
+        QTest::addRow("two schools, multiple %d", multi)
+            << schoolRows({7, 9}, {7, 9}, {7, 9}) << multi << twoSchoolFiles
+            << QStringList{at("free/table", SeveralSchools), at("locked/rows", allWritten(1, 2)),
+                           at("locked/rows", allWritten(2, 2))}
+            << QList<bool>{false, true, false, true};
+    }
+}
+
+void TestWindow::fullExport() {
+    QFETCH(QStringList, statements);
+    QFETCH(bool, multiSchool);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, messages);
+    QFETCH(QList<bool>, lockCalls);
+    if (!haveBuilders(TFRMOrvandisDBImport::TableNames))
+        QSKIP("not every table has its record builder yet");
+    const TestDatabase db = makeDatabase(statements);
+    Fixture f(&db);
+    f.connect();
+    f.selectEntry(QStringLiteral("schule"));
+    f.window.cbxMultischule->setChecked(multiSchool);
+    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
+    QCOMPARE(f.messages.seen, messages);
+    files.sort();
+    QCOMPARE(filesIn(f.out.path()), files);
+    QCOMPARE(f.window.lockCalls, lockCalls);
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+    QCOMPARE(f.window.TableX.tableName(), QStringLiteral("schule"));
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 2);
+}
+
+void TestWindow::schoolCountZero_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QList<bool>>("lockCalls");
+    // The selected-table export locks and unlocks; the full export does nothing at all.
+    QTest::newRow("selected") << false << QList<bool>{false, true};
+    QTest::newRow("full") << true << QList<bool>{};
+}
+
+void TestWindow::schoolCountZero() {
+    QFETCH(bool, full);
+    QFETCH(QList<bool>, lockCalls);
+    const TestDatabase db = makeDatabase(schoolRows({}, {}, {}));
+    Fixture f(&db);
+    f.connect();
+    f.selectEntry(QStringLiteral("schule"));
+    QTest::mouseClick(full ? f.window.btnKomplExport : f.window.btnExport, Qt::LeftButton);
+    QCOMPARE(f.messages.seen, QStringList());
+    QCOMPARE(filesIn(f.out.path()), QStringList());
+    QCOMPARE(f.window.lockCalls, lockCalls);
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+}
+
+void TestWindow::fullExportCannotCreateTeacherFile_data() {
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("missing folder") << "fehlt/" << QStringList{};
+    // A folder in the way of the teacher file, while every other file could be written.
+    QTest::newRow("teacher file blocked") << "" << QStringList{"Lehrer.txt"};
+}
+
+void TestWindow::fullExportCannotCreateTeacherFile() {
+    QFETCH(QString, subfolder);
+    QFETCH(QStringList, left);
+    if (!haveBuilders({QStringLiteral("lehrer")}))
+        QSKIP("the teacher file has no record builder yet");
+    Fixture f(&twoSchools_);
+    f.connect();
+    if (subfolder.isEmpty())
+        QVERIFY(QDir(f.out.path()).mkdir(QStringLiteral("Lehrer.txt")));
+    f.window.tbxPfad->setText(f.path() + subfolder);
+    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
+    // One message for the first school, then nothing more.
+    QCOMPARE(f.messages.seen,
+             QStringList({at("free/table", SeveralSchools), at("locked/rows", CannotCreate)}));
+    QCOMPARE(QDir(f.out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), left);
+    QCOMPARE(f.window.lockCalls, QList<bool>({false, true}));
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+}
+
+void TestWindow::failureDuringExport_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("connectionLost");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("files");
+    // The source query fails at once: nothing is written.
+    QTest::newRow("selected, query fails")
+        << false << false
+        << QStringList{at("free/table", SeveralSchools), at("locked/rows", "Daten-Fehler !")}
+        << QStringList{};
+    // The row query loses its connection after the first school: its file stays.
+    QTest::newRow("selected, connection lost")
+        << false << true
+        << QStringList{at("free/table", SeveralSchools), at("locked/rows", selected(1, 2)),
+                       at("locked/rows", "Daten-Fehler !")}
+        << QStringList{"Umgebungsschulen.txt"};
+    QTest::newRow("full, connection lost")
+        << true << true
+        << QStringList{at("free/table", SeveralSchools), at("locked/rows", allWritten(1, 2)),
+                       at("locked/rows", "Fehler beim erzeugen der Daten!")}
+        << AllFiles;
+}
+
+void TestWindow::failureDuringExport() {
+    QFETCH(bool, full);
+    QFETCH(bool, connectionLost);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, files);
+    if (full && !haveBuilders(TFRMOrvandisDBImport::TableNames))
+        QSKIP("not every table has its record builder yet");
+    QStringList statements = schoolRows({7, 9}, {7, 9}, {7, 9});
+    if (!connectionLost)
+        statements << QStringLiteral("drop table adresse");
+    const TestDatabase db = makeDatabase(statements);
+    Fixture f(&db);
+    f.connect();
+    f.selectEntry(QStringLiteral("schule"));
+    f.messages.onMessage = [&](const QString& text) {
+        if (connectionLost && text.endsWith(QStringLiteral("(1/2)")))
+            f.window.Query1.disconnect();
+    };
+    QTest::mouseClick(full ? f.window.btnKomplExport : f.window.btnExport, Qt::LeftButton);
+    QCOMPARE(f.messages.seen, messages);
+    QCOMPARE(filesIn(f.out.path()), files);
+    // Unlocked, and the grid on the browse table again, so that the user can try once more.
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+    QVERIFY(f.window.TableX.isOpen());
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 2);
+}
+
+void TestWindow::closeEndsProgram() {
+    // Before any connection, "Programm beenden" ends the message loop at once.
+    TFRMOrvandisDBImport window;
+    window.show();
+    QTimer::singleShot(0, window.btnClose, [&] { window.btnClose->click(); });
+    QCOMPARE(QApplication::exec(), 0);
+}
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
