@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using Backend = TestDatabase::Backend;
+
 namespace {
 
 const QString Header = QStringLiteral(
@@ -46,6 +48,12 @@ const QStringList Classes = {
 
 const QString Substitute = QString(7, u'~');
 
+// A character by its code in the backend's SQL.
+QString chr(Backend backend, int code) {
+    return (backend == Backend::Sqlite ? QStringLiteral("char(%1)") : QStringLiteral("chr(%1)"))
+        .arg(code);
+}
+
 } // namespace
 
 class TestCareers : public QObject {
@@ -74,65 +82,69 @@ private slots:
 
     void careers_data();
     void careers();
-    void substituteLineForMissingColumn();
 };
 
 void TestCareers::careers_data() {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("no students") << QStringList{} << QStringList{Header};
-    QTest::newRow("full line") << QStringList{schueler("7", "1", "'10a'"),
-                                              laufbahn(7, "'2005-08-01'", "'2008-07-31'", "'HS'")}
-                               << QStringList{Header, "1~MUE~7~10a~1.08.2005~31.07.2008~HS~"};
-    QTest::newRow("class teacher without abbreviation, deputy ignored")
-        << QStringList{schueler("7", "2", "'10b'"), laufbahn(7, "NULL", "NULL", "NULL")}
-        << QStringList{Header, "1~2~7~10b~~~~"};
-    // The row without id uses its number up.
-    QTest::newRow("empty pu_id still counts")
-        << QStringList{schueler("1", "1", "'10a'"), schueler("NULL", "1", "'10a'"),
-                       schueler("3", "1", "'10a'")}
-        << QStringList{Header, "1~MUE~1~10a~~~~", Substitute, "3~MUE~3~10a~~~~"};
-    QTest::newRow("no class") << QStringList{schueler("1", "NULL", "NULL"),
-                                             schueler("2", "NULL", "''"),
-                                             schueler("3", "77", "'weg'")}
-                              << QStringList{Header, "1~~1~unbekannt~~~~", "2~~2~unbekannt~~~~",
-                                             "3~~3~weg~~~~"};
-    QTest::newRow("no schue_sc row")
-        << QStringList{schueler("1", "1", "'10a'"), laufbahn(2, "'2001-01-01'", "NULL", "'X'")}
-        << QStringList{Header, "1~MUE~1~10a~~~~"};
-    QTest::newRow("values cleaned")
-        << QStringList{schueler("1", "1", "'1' || char(13) || char(10) || '0a'"),
-                       laufbahn(1, "'2005-08-01'", "NULL", "'Haupt~schule'")}
-        << QStringList{Header, "1~MUE~1~10a~1.08.2005~~Haupt-schule~"};
-    // A date column that holds text (the driver hands a DATE column's unreadable value over as
-    // empty, so the fault needs a text column).
-    QTest::newRow("unreadable date")
-        << QStringList{"drop table schue_sc",
-                       "create table schue_sc (pu_id INTEGER, sc_id INTEGER, dat_eintritt DATE, "
-                       "dat_austritt VARCHAR(20), s_schulabschluss VARCHAR(30))",
-                       schueler("1", "1", "'10a'"),
-                       schueler("2", "1", "'10a'"),
-                       laufbahn(1, "'2005-08-01'", "'kein Datum'", "'HS'"),
-                       laufbahn(2, "'2005-08-01'", "NULL", "'HS'")}
-        << QStringList{Header, Substitute, "2~MUE~2~10a~1.08.2005~~HS~"};
+    for (const Backend backend : {Backend::Sqlite, Backend::PostgreSql}) {
+        const auto row = [backend](const char* name) -> QTestData& {
+            return QTest::addRow("%s (%s)", name, qPrintable(TestDatabase::backendName(backend)))
+                   << backend;
+        };
+        row("no students") << QStringList{} << QStringList{Header};
+        row("full line") << QStringList{schueler("7", "1", "'10a'"),
+                                        laufbahn(7, "'2005-08-01'", "'2008-07-31'", "'HS'")}
+                         << QStringList{Header, "1~MUE~7~10a~1.08.2005~31.07.2008~HS~"};
+        row("class teacher without abbreviation, deputy ignored")
+            << QStringList{schueler("7", "2", "'10b'"), laufbahn(7, "NULL", "NULL", "NULL")}
+            << QStringList{Header, "1~2~7~10b~~~~"};
+        // The row without id uses its number up.
+        row("empty pu_id still counts")
+            << QStringList{schueler("1", "1", "'10a'"), schueler("NULL", "1", "'10a'"),
+                           schueler("3", "1", "'10a'")}
+            << QStringList{Header, "1~MUE~1~10a~~~~", Substitute, "3~MUE~3~10a~~~~"};
+        row("no class") << QStringList{schueler("1", "NULL", "NULL"), schueler("2", "NULL", "''"),
+                                       schueler("3", "77", "'weg'")}
+                        << QStringList{Header, "1~~1~unbekannt~~~~", "2~~2~unbekannt~~~~",
+                                       "3~~3~weg~~~~"};
+        row("no schue_sc row") << QStringList{schueler("1", "1", "'10a'"),
+                                              laufbahn(2, "'2001-01-01'", "NULL", "'X'")}
+                               << QStringList{Header, "1~MUE~1~10a~~~~"};
+        row("values cleaned") << QStringList{schueler("1", "1",
+                                                      "'1' || " + chr(backend, 13) + " || " +
+                                                          chr(backend, 10) + " || '0a'"),
+                                             laufbahn(1, "'2005-08-01'", "NULL", "'Haupt~schule'")}
+                              << QStringList{Header, "1~MUE~1~10a~1.08.2005~~Haupt-schule~"};
+        // A date column that holds text (the SQLite driver hands an unreadable value of a DATE
+        // column over as empty, so the fault needs a text column).
+        row("unreadable date")
+            << QStringList{"drop table schue_sc",
+                           "create table schue_sc (pu_id INTEGER, sc_id INTEGER, dat_eintritt "
+                           "DATE, dat_austritt VARCHAR(20), s_schulabschluss VARCHAR(30))",
+                           schueler("1", "1", "'10a'"),
+                           schueler("2", "1", "'10a'"),
+                           laufbahn(1, "'2005-08-01'", "'kein Datum'", "'HS'"),
+                           laufbahn(2, "'2005-08-01'", "NULL", "'HS'")}
+            << QStringList{Header, Substitute, "2~MUE~2~10a~1.08.2005~~HS~"};
+        row("lookup column missing")
+            << QStringList{schueler("1", "1", "'10a'"), schueler("2", "1", "'10a'"),
+                           "alter table schue_sc rename column s_schulabschluss to abschluss"}
+            << QStringList{Header, Substitute, Substitute};
+    }
 }
 
 void TestCareers::careers() {
+    QFETCH(Backend, backend);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, expected);
+    if (backend == Backend::PostgreSql && !TestDatabase::postgresAvailable())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
     static int n = 0;
     const TestDatabase db =
-        TestDatabase::sqlite(QStringLiteral("careers%1").arg(++n), Classes + rows);
+        TestDatabase::create(backend, QStringLiteral("careers%1").arg(++n), Classes + rows);
     QCOMPARE(exportCareers(db), expected);
-}
-
-void TestCareers::substituteLineForMissingColumn() {
-    const TestDatabase broken = TestDatabase::sqlite(
-        QStringLiteral("careersNoQualification"),
-        Classes + QStringList{schueler("1", "1", "'10a'"), schueler("2", "1", "'10a'"),
-                              QStringLiteral("alter table schue_sc rename column "
-                                             "s_schulabschluss to abschluss")});
-    QCOMPARE(exportCareers(broken), QStringList({Header, Substitute, Substitute}));
 }
 
 QTEST_GUILESS_MAIN(TestCareers)

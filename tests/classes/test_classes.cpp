@@ -9,7 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace {
+
+using Backend = TestDatabase::Backend;
 
 const QString Header = QStringLiteral(
     "KL_ORGANISATIONSFORM~RaumNr~AbtNr~Folgeklasse~BildungsgangID~TageBuchNR~KLLangBezeichnung~"
@@ -47,6 +53,41 @@ QString line(const QString& name, const QString& kz, const QString& kz2, const Q
     return QStringLiteral("Vollzeit~~~~~~%1~~~~%1~~~~%2~%3~N~%4~~~~~").arg(name, kz, kz2, jahrgang);
 }
 
+// A character by its code in the backend's SQL.
+QString chr(Backend backend, int code) {
+    return (backend == Backend::Sqlite ? QStringLiteral("char(%1)") : QStringLiteral("chr(%1)"))
+        .arg(code);
+}
+
+// Classes of schools 1, 2 and 4 with their teacher links.
+QStringList classFixture(Backend backend) {
+    QStringList sql;
+    sql << lehrer(1, QStringLiteral("'MUE'")) << lehrer(2, QStringLiteral("NULL"))
+        << lehrer(3, QStringLiteral("''")) << lehrer(4, QStringLiteral("'ERS'"))
+        << lehrer(5, QStringLiteral("'ZWE'"));
+    sql << klasse(1, 1, QStringLiteral("'10a'"), QStringLiteral("'10'")) << link(1, 1, 0)
+        << link(1, 2, 1)
+        // internal list: left out
+        << klasse(2, 1, QStringLiteral("'_intern'"), QStringLiteral("'10'"))
+        << link(2, 1, 0)
+        // an inner underscore is no internal list; no teacher links, no year group
+        << klasse(3, 1, QStringLiteral("'10_b'"), QStringLiteral("NULL"))
+        << klasse(4, 1, "'Ü~1' || " + chr(backend, 13) + " || " + chr(backend, 10) + " || 'x'",
+                  QStringLiteral("'11'"))
+        << link(4, 3, 1)
+        // a deputy only; the class teacher's link names no lehr_sc row
+        << klasse(5, 1, QStringLiteral("'12'"), QStringLiteral("'12'")) << link(5, 99, 0)
+        << link(5, 1, 1)
+        // a class without a name is kept
+        << klasse(6, 1, QStringLiteral("NULL"), QStringLiteral("'5'"))
+        << klasse(7, 2, QStringLiteral("'7b'"), QStringLiteral("'7'"))
+        << link(7, 1, 0)
+        // two class teachers
+        << klasse(8, 4, QStringLiteral("'13'"), QStringLiteral("''")) << link(8, 4, 0)
+        << link(8, 5, 0);
+    return sql;
+}
+
 } // namespace
 
 class TestClasses : public QObject {
@@ -79,35 +120,12 @@ private slots:
     void twoTeachersOfOneType();
     void substituteLine_data();
     void substituteLine();
+    void sameFilesOnPostgres();
 };
 
 void TestClasses::initTestCase() {
     QVERIFY(out_.isValid());
-    QStringList sql;
-    sql << lehrer(1, QStringLiteral("'MUE'")) << lehrer(2, QStringLiteral("NULL"))
-        << lehrer(3, QStringLiteral("''")) << lehrer(4, QStringLiteral("'ERS'"))
-        << lehrer(5, QStringLiteral("'ZWE'"));
-    sql << klasse(1, 1, QStringLiteral("'10a'"), QStringLiteral("'10'")) << link(1, 1, 0)
-        << link(1, 2, 1)
-        // internal list: left out
-        << klasse(2, 1, QStringLiteral("'_intern'"), QStringLiteral("'10'"))
-        << link(2, 1, 0)
-        // an inner underscore is no internal list; no teacher links, no year group
-        << klasse(3, 1, QStringLiteral("'10_b'"), QStringLiteral("NULL"))
-        << klasse(4, 1, QStringLiteral("'Ü~1' || char(13) || char(10) || 'x'"),
-                  QStringLiteral("'11'"))
-        << link(4, 3, 1)
-        // a deputy only; the class teacher's link names no lehr_sc row
-        << klasse(5, 1, QStringLiteral("'12'"), QStringLiteral("'12'")) << link(5, 99, 0)
-        << link(5, 1, 1)
-        // a class without a name is kept
-        << klasse(6, 1, QStringLiteral("NULL"), QStringLiteral("'5'"))
-        << klasse(7, 2, QStringLiteral("'7b'"), QStringLiteral("'7'"))
-        << link(7, 1, 0)
-        // two class teachers
-        << klasse(8, 4, QStringLiteral("'13'"), QStringLiteral("''")) << link(8, 4, 0)
-        << link(8, 5, 0);
-    db_ = TestDatabase::sqlite(QStringLiteral("classes"), sql);
+    db_ = TestDatabase::sqlite(QStringLiteral("classes"), classFixture(Backend::Sqlite));
 }
 
 void TestClasses::header() {
@@ -164,6 +182,23 @@ void TestClasses::substituteLine() {
     // One separator more than a record line has.
     QCOMPARE(exportClasses(broken, QStringLiteral("1"), 1),
              QStringList({Header, QString(23, u'~'), QString(23, u'~')}));
+}
+
+void TestClasses::sameFilesOnPostgres() {
+    // The literal underscore, the keys bound as numbers and the school id bound as text against
+    // integer columns behave the same on the server. Only the order of the classes may differ.
+    if (!TestDatabase::postgresAvailable())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    const TestDatabase pg =
+        TestDatabase::postgres(QStringLiteral("classesPg"), classFixture(Backend::PostgreSql));
+    for (const QString& school : {u"1"_s, u"2"_s, u"3"_s}) {
+        QStringList lines = exportClasses(pg, school, school.toInt());
+        QStringList expected = exportClasses(db_, school, school.toInt());
+        QVERIFY(!lines.isEmpty());
+        std::sort(lines.begin() + 1, lines.end());
+        std::sort(expected.begin() + 1, expected.end());
+        QCOMPARE(lines, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClasses)

@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
+using Backend = TestDatabase::Backend;
 using Values = std::initializer_list<std::pair<const char*, QString>>;
 
 // "insert into table (c1, c2) values (v1, v2)"; values are SQL literals.
@@ -49,51 +51,16 @@ QStringList teacherRows(int id, int school, const QString& key, Values more = {}
 
 const QString Substitute = QStringLiteral("Fehler") + QString(123, u'~');
 
-} // namespace
+// A character by its code in the backend's SQL.
+QString chr(Backend backend, int code) {
+    return (backend == Backend::Sqlite ? QStringLiteral("char(%1)") : QStringLiteral("chr(%1)"))
+        .arg(code);
+}
 
-class TestTeachers : public QObject {
-    Q_OBJECT
-
-    TestDatabase db_;
-    QTemporaryDir out_;
-    // Record lines of school 1, split into fields, by first name (field 5).
-    QHash<QString, QStringList> teachers_;
-    QStringList lines_;
-    // The file of a source without the key table.
-    QStringList noKeyTable_;
-
-    // Exports the teacher file of a school and returns its lines, header first.
-    QStringList exportTeachers(const TestDatabase& db, const QString& schoolId, int number) {
-        db::QueryDataSet rows(QStringLiteral("Query1"));
-        db::QueryDataSet work(QStringLiteral("Querytmp"));
-        rows.connect(db.connectionString());
-        work.connect(db.connectionString());
-        RecordingMessenger messenger;
-        OIWriteExport writer(messenger);
-        const QString path = out_.path() + u'/' + db.dsn() + u'/';
-        QDir().mkpath(path);
-        if (!writer.WriteExportFile(work, rows, path, QStringLiteral("lehrer"), schoolId, number,
-                                    false))
-            return {};
-        return readLines(OIWriteExport::exportFileName(path, QStringLiteral("lehrer"), number));
-    }
-
-private slots:
-    void initTestCase();
-
-    void header();
-    void fullLine();
-    void fields_data();
-    void fields();
-    void teachersOfTheSchool_data();
-    void teachersOfTheSchool();
-    void emptyKeyRunsNoLookup_data();
-    void emptyKeyRunsNoLookup();
-    void substituteLineForMissingColumn();
-};
-
-void TestTeachers::initTestCase() {
-    QVERIFY(out_.isValid());
+// Teachers of schools 1 and 2, each case named by its first name (name_2).
+QStringList teacherFixture(Backend backend) {
+    const QString cr = chr(backend, 13);
+    const QString lf = chr(backend, 10);
     QStringList sql;
     sql << insert("adresse", {{"ad_id", "101"},
                               {"strasse", text("Hauptstraße 12a")},
@@ -142,8 +109,8 @@ void TestTeachers::initTestCase() {
                "schluessel",
                {{"kennzeichen", text("STATUS")}, {"wert", text("A")}, {"km_kuerzel", text("ANG")}})
         << insert("schluessel", {{"kennzeichen", text("AMTSBEZ")},
-                                 {"wert", "'Ober' || char(10) || 'lehrer'"},
-                                 {"km_kuerzel", "'O~L' || char(13)"}});
+                                 {"wert", "'Ober' || " + lf + " || 'lehrer'"},
+                                 {"km_kuerzel", "'O~L' || " + cr}});
     sql << teacherRows(102, 1, QStringLiteral("OhneKuerzel"), {{"s_geschl", text("m")}})
         << teacherRows(103, 1, QStringLiteral("LeeresKuerzel"),
                        {{"le_kuerzel", text("")}, {"s_geschl", text("Ä")}})
@@ -157,14 +124,14 @@ void TestTeachers::initTestCase() {
                         {"s_rechtsverhaeltnis", "NULL"}})
         << teacherRows(106, 1, QStringLiteral("Umbrueche"),
                        {{"le_kuerzel", text("UB")},
-                        {"name_1", "'Ma' || char(13) || char(10) || 'ier'"},
-                        {"dienstbezeichnung", "'Ober' || char(10) || 'lehrer'"},
+                        {"name_1", "'Ma' || " + cr + " || " + lf + " || 'ier'"},
+                        {"dienstbezeichnung", "'Ober' || " + lf + " || 'lehrer'"},
                         {"gebname", text("Жукова")}})
         << insert("lehr_sc", {{"ls_id", "6"},
                               {"le_id", "106"},
                               {"s_eintritts_art", text("A~B")},
                               {"dat_austritt", text("2020-07-31")},
-                              {"s_austritts_art", "'R' || char(10) || 'S'"}})
+                              {"s_austritts_art", "'R' || " + lf + " || 'S'"}})
         << teacherRows(107, 1, QStringLiteral("AndereGruppe"),
                        {{"le_kuerzel", text("AG")}, {"dienstbezeichnung", text("A")}})
         << teacherRows(201, 2, QStringLiteral("AndereSchule"), {{"le_kuerzel", text("AS")}})
@@ -173,9 +140,59 @@ void TestTeachers::initTestCase() {
                              {"id_hauptadresse", "999"},
                              {"name_2", text("OhneAdresse")}});
     // Line breaks and "~" in an address value.
-    sql << QStringLiteral("update adresse set tel_1 = '0761~99', email = 'a' || char(13) || "
-                          "'b@c.de' where ad_id = 106");
-    db_ = TestDatabase::sqlite(QStringLiteral("teachers"), sql);
+    sql << QStringLiteral("update adresse set tel_1 = '0761~99', email = 'a' || %1 || 'b@c.de' "
+                          "where ad_id = 106")
+               .arg(cr);
+    return sql;
+}
+
+} // namespace
+
+class TestTeachers : public QObject {
+    Q_OBJECT
+
+    TestDatabase db_;
+    QTemporaryDir out_;
+    // Record lines of school 1, split into fields, by first name (field 5).
+    QHash<QString, QStringList> teachers_;
+    QStringList lines_;
+    // The file of a source without the key table.
+    QStringList noKeyTable_;
+
+    // Exports the teacher file of a school and returns its lines, header first.
+    QStringList exportTeachers(const TestDatabase& db, const QString& schoolId, int number) {
+        db::QueryDataSet rows(QStringLiteral("Query1"));
+        db::QueryDataSet work(QStringLiteral("Querytmp"));
+        rows.connect(db.connectionString());
+        work.connect(db.connectionString());
+        RecordingMessenger messenger;
+        OIWriteExport writer(messenger);
+        const QString path = out_.path() + u'/' + db.dsn() + u'/';
+        QDir().mkpath(path);
+        if (!writer.WriteExportFile(work, rows, path, QStringLiteral("lehrer"), schoolId, number,
+                                    false))
+            return {};
+        return readLines(OIWriteExport::exportFileName(path, QStringLiteral("lehrer"), number));
+    }
+
+private slots:
+    void initTestCase();
+
+    void header();
+    void fullLine();
+    void fields_data();
+    void fields();
+    void teachersOfTheSchool_data();
+    void teachersOfTheSchool();
+    void emptyKeyRunsNoLookup_data();
+    void emptyKeyRunsNoLookup();
+    void substituteLineForMissingColumn();
+    void sameFileOnPostgres();
+};
+
+void TestTeachers::initTestCase() {
+    QVERIFY(out_.isValid());
+    db_ = TestDatabase::sqlite(QStringLiteral("teachers"), teacherFixture(Backend::Sqlite));
 
     lines_ = exportTeachers(db_, QStringLiteral("1"), 1);
     QVERIFY(!lines_.isEmpty());
@@ -321,6 +338,21 @@ void TestTeachers::substituteLineForMissingColumn() {
     QCOMPARE(lines.first(), lines_.first());
     // One separator more than the header has.
     QCOMPARE(lines.mid(1), QStringList({Substitute, Substitute}));
+}
+
+void TestTeachers::sameFileOnPostgres() {
+    // Keys bound as text against integer columns, the dates' text form and the corrections
+    // come out the same on the server. Only the order of the teachers may differ.
+    if (!TestDatabase::postgresAvailable())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    const TestDatabase pg =
+        TestDatabase::postgres(QStringLiteral("teachersPg"), teacherFixture(Backend::PostgreSql));
+    QStringList lines = exportTeachers(pg, QStringLiteral("1"), 1);
+    QStringList expected = lines_;
+    QVERIFY(!lines.isEmpty());
+    std::sort(lines.begin() + 1, lines.end());
+    std::sort(expected.begin() + 1, expected.end());
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestTeachers)
