@@ -207,6 +207,8 @@ private slots:
     void connectSucceeds();
     void connectFails_data();
     void connectFails();
+    void wrongPassword_data();
+    void wrongPassword();
     void browsing_data();
     void browsing();
     void browseFailureShowsDatabaseMessage();
@@ -428,6 +430,50 @@ void TestWindow::connectFails() {
     QCOMPARE(f.window.DBG1->model()->rowCount(), tableOpen ? 1 : 0);
     QCOMPARE(f.window.Query1.isOpen(), queriesOpen);
     QCOMPARE(f.window.Querytmp.isOpen(), queriesOpen);
+}
+
+void TestWindow::wrongPassword_data() {
+    QTest::addColumn<bool>("connectedBefore");
+    QTest::newRow("first connection") << false;
+    QTest::newRow("later connection") << true;
+}
+
+void TestWindow::wrongPassword() {
+    // A server that checks the password typed into the box; the right one holds ";" and braces
+    // and must arrive whole.
+    QFETCH(bool, connectedBefore);
+    if (!TestDatabase::postgresAvailable())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    static int roles = 0;
+    const QString role =
+        QStringLiteral("fenster_%1_%2").arg(QCoreApplication::applicationPid()).arg(++roles);
+    const QString password = QStringLiteral("Richtig;}{=Pass");
+    TestDatabase::postgresAdmin(
+        {QStringLiteral("create role %1 login password '%2'").arg(role, password)});
+    const TestDatabase db = TestDatabase::postgres(
+        role,
+        schoolRows({7}, {7}, {7}) +
+            QStringList{QStringLiteral("grant select on all tables in schema public to ") + role});
+    db.registerPasswordDsn(role + QStringLiteral("_tcp"));
+    Fixture f(nullptr);
+    f.window.setDataSourceName(role + QStringLiteral("_tcp"));
+    f.window.tbxBenutzername->setText(role);
+    if (connectedBefore) {
+        f.window.tbxPasswort->setText(password);
+        f.connect();
+        f.selectEntry(QStringLiteral("klasse"));
+        QCOMPARE(f.window.DBG1->model()->rowCount(), 1);
+    }
+    f.window.tbxPasswort->setText(QStringLiteral("Richtig"));
+    QTest::mouseClick(f.window.btnConnect, Qt::LeftButton);
+    QCOMPARE(
+        f.messages.seen,
+        QStringList{at(connectedBefore ? "free/table" : "lbxTbl,btnExport,btnKomplExport/table",
+                       ConnectFailed)});
+    QCOMPARE(f.window.btnExport->isEnabled(), connectedBefore);
+    QCOMPARE(f.window.lbxTbl->isEnabled(), connectedBefore);
+    QVERIFY(!f.window.TableX.isOpen());
+    QCOMPARE(f.window.DBG1->model()->rowCount(), 0);
 }
 
 void TestWindow::browsing_data() {
