@@ -14,8 +14,28 @@
 namespace db {
 
 namespace {
+
 QAtomicInt connectionCounter;
+
+// The PostgreSQL driver's own connection attribute behind its DSN key UseDeclareFetch.
+constexpr SQLINTEGER PsqlOdbcUseDeclareFetch = 65539;
+
+SQLHDBC odbcHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || !handle.constData())
+        return nullptr;
+    return *static_cast<const SQLHDBC*>(handle.constData());
 }
+
+bool isPostgresDriver(SQLHDBC hdbc) {
+    SQLCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return false;
+    return QByteArray(reinterpret_cast<const char*>(name)).startsWith("psqlodbc");
+}
+
+} // namespace
 
 Connection::Connection()
     : name_(QStringLiteral("orvandis-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
@@ -42,6 +62,17 @@ void Connection::open(const QString& connectionString) {
     }
     // Forget the password now that the driver has it.
     db.setPassword(QString());
+
+    declareFetchByDsn_ = false;
+    const SQLHDBC hdbc = odbcHandle(db);
+    // The attribute number is the PostgreSQL driver's own; another driver may mean something
+    // else by it.
+    if (hdbc && isPostgresDriver(hdbc)) {
+        SQLINTEGER value = 0;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
+            declareFetchByDsn_ = value != 0;
+    }
+    declareFetch_ = declareFetchByDsn_;
 }
 
 void Connection::close() {
@@ -64,15 +95,23 @@ bool Connection::isDead() const {
     const QSqlDatabase db = QSqlDatabase::database(name_, false);
     if (!db.isOpen())
         return true;
-    // The ODBC plugin hands out its connection handle; a driver that does not know the
-    // attribute counts as alive.
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || !handle.constData())
+    // A driver that does not know the attribute counts as alive.
+    const SQLHDBC hdbc = odbcHandle(db);
+    if (!hdbc)
         return false;
-    SQLHDBC hdbc = *static_cast<const SQLHDBC*>(handle.constData());
     SQLUINTEGER dead = SQL_CD_FALSE;
     const SQLRETURN r = SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
     return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
+}
+
+void Connection::allowStreaming(bool allow) {
+    const bool wanted = allow && declareFetchByDsn_;
+    if (wanted == declareFetch_ || !isOpen())
+        return;
+    const SQLHDBC hdbc = odbcHandle(database());
+    if (hdbc && SQL_SUCCEEDED(SQLSetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch,
+                                                reinterpret_cast<SQLPOINTER>(wanted ? 1 : 0), 0)))
+        declareFetch_ = wanted;
 }
 
 QSqlDatabase Connection::database() const {

@@ -109,10 +109,12 @@ QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql, bool reu
     return *statements_.emplace(sql, std::move(st)).first->second;
 }
 
-void QueryDataSet::open() {
+void QueryDataSet::open(Fetch fetch) {
     close();
     if (!connection_.isOpen())
         throw ConnectionLost(QStringLiteral("%1: keine Verbindung zur Datenbank").arg(objectName_));
+    // Set before prepare and execute: the driver decides at both how the statement runs.
+    connection_.allowStreaming(fetch == Fetch::Streamed);
     // Only statements with parameters are kept: they are the lookups that run once per row.
     // (The SQLite driver in step mode returns no rows when a parameterless statement is
     // executed a third time, and those run once per file anyway.)
@@ -137,10 +139,10 @@ void QueryDataSet::open() {
         fail(st.query.lastError());
 }
 
-void QueryDataSet::open(const QString& sql, QList<QueryParam> params) {
+void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Fetch fetch) {
     setSql(sql);
     setParameters(std::move(params));
-    open();
+    open(fetch);
 }
 
 void QueryDataSet::close() {

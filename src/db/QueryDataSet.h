@@ -14,6 +14,10 @@
 
 namespace db {
 
+// How a query's result travels: streamed in blocks while it is read (a source query, however
+// large), or whole at once (a lookup that runs once per row and finds a row or a few).
+enum class Fetch { Streamed, Whole };
+
 // A copy of one row, for code that must keep a row after its data set moved on.
 class RowSnapshot : public Row {
 public:
@@ -51,8 +55,8 @@ public:
     void setParameters(QList<QueryParam> params);
 
     // Runs the query and stands on its first row (or at its end when there is none).
-    void open();
-    void open(const QString& sql, QList<QueryParam> params = {});
+    void open(Fetch fetch = Fetch::Streamed);
+    void open(const QString& sql, QList<QueryParam> params = {}, Fetch fetch = Fetch::Streamed);
     void close();
     bool isOpen() const { return active_ != nullptr; }
 

@@ -1,5 +1,5 @@
 #include "OVD.h"
 
 void OVD::runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
-    work.open(sql, std::move(params));
+    work.open(sql, std::move(params), db::Fetch::Whole);
 }

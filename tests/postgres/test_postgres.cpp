@@ -281,7 +281,7 @@ void TestPostgres::streamsPastFetchBlocks() {
         QCOMPARE(rows.field(u"n"), QString::number(expected));
         if (expected % 250 == 0) {
             work.open(QStringLiteral("select n from zahlen where n = ?"),
-                      {QueryParam::text(rows.field(u"n"))});
+                      {QueryParam::text(rows.field(u"n"))}, db::Fetch::Whole);
             QCOMPARE(work.field(u"n"), QString::number(expected));
         }
     }
@@ -295,12 +295,13 @@ void TestPostgres::recordCountAndReuse_data() {
 void TestPostgres::recordCountAndReuse() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
+    // Lookups fetched whole and streamed queries take turns on one connection.
     QueryDataSet q;
     connect(q, backend);
     const QString lookup = QStringLiteral("select id, nummer from werte where id = ?");
     for (int round = 0; round < 3; ++round) {
         for (const auto& [id, nummer] : {std::pair{"1", ""}, {"2", "-7"}, {"3", "0"}}) {
-            q.open(lookup, {QueryParam::text(QString::fromLatin1(id))});
+            q.open(lookup, {QueryParam::text(QString::fromLatin1(id))}, db::Fetch::Whole);
             QCOMPARE(q.field(u"nummer"), QString::fromLatin1(nummer));
         }
         q.open(QStringLiteral("select id from werte order by id"));
@@ -308,6 +309,9 @@ void TestPostgres::recordCountAndReuse() {
         q.next();
         QCOMPARE(q.recordCount(), 5);
         QCOMPARE(q.field(u"id"), QStringLiteral("2"));
+        q.open(QStringLiteral("select n from zahlen where n > ?"),
+               {QueryParam::number(QStringLiteral("10"))});
+        QCOMPARE(q.recordCount(), 4990);
     }
 }
 
