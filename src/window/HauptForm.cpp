@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,21 @@
 #include <exception>
 
 namespace {
+
+// The window is laid out for Tahoma 8 pt. Linux desktops rarely have it; Debian's Wine fonts
+// bring a metric-compatible one, which is registered when the system has no Tahoma of its own.
+// Without either, the system's fallback font is used.
+QFont windowFont() {
+    const QString family = QStringLiteral("Tahoma");
+    if (!QFontDatabase::hasFamily(family)) {
+        for (const char* file :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+            if (QFile::exists(QString::fromLatin1(file)))
+                QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        }
+    }
+    return QFont(family, 8);
+}
 
 const QString ClassOverviewQuery = QStringLiteral(
     "SELECT klasse.kl_id, klasse.klasse, lehrer.name_1, lehrer.name_2\n"
@@ -94,7 +111,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)) {
     setObjectName(QStringLiteral("FRMOrvandisDBImport"));
     setWindowTitle(Caption);
-    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFont(windowFont());
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     setPalette(background);
