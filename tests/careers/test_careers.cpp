@@ -1,6 +1,6 @@
 // The school career file through the real driver: running number, class teacher, career
 // lookup, date form and the substitute line.
-#include "ExportFiles.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
 #include "QueryDataSet.h"
 #include "RecordingMessenger.h"
@@ -62,19 +62,9 @@ class TestCareers : public QObject {
     QTemporaryDir out_;
 
     QStringList exportCareers(const TestDatabase& db) {
-        db::QueryDataSet rows(QStringLiteral("Query1"));
-        db::QueryDataSet work(QStringLiteral("Querytmp"));
-        rows.connect(db.connectionString());
-        work.connect(db.connectionString());
-        RecordingMessenger messenger;
-        OIWriteExport writer(messenger);
-        const QString path = out_.path() + u'/' + db.dsn() + u'/';
-        QDir().mkpath(path);
         // Never filtered, never numbered: school 2 of several writes the same file.
-        if (!writer.WriteExportFile(work, rows, path, QStringLiteral("Laufbahn"),
-                                    QStringLiteral("2"), 2, true))
-            return {};
-        return readLines(path + QStringLiteral("Laufbahn.txt"));
+        return exportTable(db, QStringLiteral("Laufbahn"), out_.path(), QStringLiteral("2"), 2,
+                           true);
     }
 
 private slots:

@@ -1,6 +1,6 @@
 // The class file through the real driver: which classes are exported, the class teachers'
 // lookup, the 23-field line and the substitute line.
-#include "ExportFiles.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
 #include "QueryDataSet.h"
 #include "RecordingMessenger.h"
@@ -97,18 +97,7 @@ class TestClasses : public QObject {
     QTemporaryDir out_;
 
     QStringList exportClasses(const TestDatabase& db, const QString& schoolId, int number) {
-        db::QueryDataSet rows(QStringLiteral("Query1"));
-        db::QueryDataSet work(QStringLiteral("Querytmp"));
-        rows.connect(db.connectionString());
-        work.connect(db.connectionString());
-        RecordingMessenger messenger;
-        OIWriteExport writer(messenger);
-        const QString path = out_.path() + u'/' + db.dsn() + u'/';
-        QDir().mkpath(path);
-        if (!writer.WriteExportFile(work, rows, path, QStringLiteral("klasse"), schoolId, number,
-                                    false))
-            return {};
-        return readLines(OIWriteExport::exportFileName(path, QStringLiteral("klasse"), number));
+        return exportTable(db, QStringLiteral("klasse"), out_.path(), schoolId, number);
     }
 
 private slots:

@@ -1,6 +1,6 @@
 // The company file: header, layout, the chamber flag, the country id, cleaned values and the
 // substitute line, written through the export driver from a real database.
-#include "ExportFiles.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
 #include "QueryDataSet.h"
 #include "RecordingMessenger.h"
@@ -36,8 +36,7 @@ QStringList company(int id, const QString& name, const QString& kammer, const QS
 }
 
 QString fieldOf(const QString& line, const QString& column) {
-    const qsizetype index = Header.split(u'~').indexOf(column);
-    return line.split(u'~').value(index);
+    return fieldOf(Header, line, column);
 }
 
 } // namespace
@@ -52,15 +51,7 @@ class TestCompanies : public QObject {
     QHash<QString, QString> lineById_;
 
     QStringList exportFrom(const TestDatabase& db) {
-        rows_.connect(db.connectionString());
-        work_.connect(db.connectionString());
-        RecordingMessenger messenger;
-        OIWriteExport writer(messenger);
-        const QString path = out_.path() + u'/';
-        if (!writer.WriteExportFile(work_, rows_, path, QStringLiteral("betrieb"), QString(), 1,
-                                    false))
-            return {};
-        return readLines(path + QStringLiteral("Betriebe.txt"));
+        return exportTable(db, QStringLiteral("betrieb"), out_.path());
     }
 
 private slots:

@@ -1,6 +1,6 @@
 // The media file: header, layout, duplicate titles, publisher and author lookups, the status
 // default and the substitute line, written through the export driver from a real database.
-#include "ExportFiles.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
 #include "OVD.h"
 #include "QueryDataSet.h"
@@ -53,8 +53,7 @@ QString lf() {
 }
 
 QString fieldOf(const QString& line, const QString& column) {
-    const qsizetype index = Header.split(u'~').indexOf(column);
-    return line.split(u'~').value(index);
+    return fieldOf(Header, line, column);
 }
 
 } // namespace
@@ -69,15 +68,7 @@ class TestMedia : public QObject {
     QHash<QString, QString> lineByNumber_;
 
     QStringList exportFrom(const TestDatabase& db) {
-        rows_.connect(db.connectionString());
-        work_.connect(db.connectionString());
-        RecordingMessenger messenger;
-        OIWriteExport writer(messenger);
-        const QString path = out_.path() + u'/';
-        if (!writer.WriteExportFile(work_, rows_, path, QStringLiteral("artikel"), QString(), 1,
-                                    false))
-            return {};
-        return readLines(path + QStringLiteral("artikel.txt"));
+        return exportTable(db, QStringLiteral("artikel"), out_.path());
     }
 
 private slots:

@@ -1,6 +1,6 @@
 // The teacher file through the real driver: header, the 58-field record line, its conversions
 // and three lookups, the filter by home school and the substitute line.
-#include "ExportFiles.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
 #include "QueryDataSet.h"
 #include "RecordingMessenger.h"
@@ -161,18 +161,7 @@ class TestTeachers : public QObject {
 
     // Exports the teacher file of a school and returns its lines, header first.
     QStringList exportTeachers(const TestDatabase& db, const QString& schoolId, int number) {
-        db::QueryDataSet rows(QStringLiteral("Query1"));
-        db::QueryDataSet work(QStringLiteral("Querytmp"));
-        rows.connect(db.connectionString());
-        work.connect(db.connectionString());
-        RecordingMessenger messenger;
-        OIWriteExport writer(messenger);
-        const QString path = out_.path() + u'/' + db.dsn() + u'/';
-        QDir().mkpath(path);
-        if (!writer.WriteExportFile(work, rows, path, QStringLiteral("lehrer"), schoolId, number,
-                                    false))
-            return {};
-        return readLines(OIWriteExport::exportFileName(path, QStringLiteral("lehrer"), number));
+        return exportTable(db, QStringLiteral("lehrer"), out_.path(), schoolId, number);
     }
 
 private slots:
