@@ -17,19 +17,25 @@ QString OVD::GetBezugspersonen(const db::Row& row, db::QueryDataSet& work, const
     const QString geburtsdatum = CopyTextOrEmpty(row.field(u"dat_geburt"));
 
     LineBuilder line;
-    // Related person 2: the first further address, when there are at least two.
-    if (count >= 2) {
+    // Name, status, street, house number, postcode, place and the four contact fields: the same
+    // for both persons.
+    const auto addNameAndAddress = [&] {
         const QString strasse = work.field(u"strasse");
-        const QString anrede = NormalizeAnredeCode(work.field(u"s_anrede"));
         line.add(work.field(u"name_1"))
             .add(work.field(u"name_2"))
-            .addEmpty() // StatusBezPers2
+            .addEmpty() // StatusBezPers
             .add(StreetPart(strasse))
             .add(HouseNumberPart(strasse))
             .add(work.field(u"plz"))
             .add(work.field(u"ort"))
-            .addPiece(GetKontaktBezugsperson(work))
-            .addEmpty(3) // BundLand, LandOrtBP2, NationKZBP2: no nationality for person 2
+            .addPiece(GetKontaktBezugsperson(work));
+    };
+
+    // Related person 2: the first further address, when there are at least two.
+    if (count >= 2) {
+        const QString anrede = NormalizeAnredeCode(work.field(u"s_anrede"));
+        addNameAndAddress();
+        line.addEmpty(3) // BundLand, LandOrtBP2, NationKZBP2: no nationality for person 2
             .add(anrede)
             .addEmpty() // TitelBezPers2
             .add(geburtsdatum)
@@ -46,17 +52,9 @@ QString OVD::GetBezugspersonen(const db::Row& row, db::QueryDataSet& work, const
 
     // Related person 1: the second further address, or the only one. Without any, the data set
     // stands on no row and every column reads empty.
-    const QString strasse = work.field(u"strasse");
     const QString anrede = NormalizeAnredeCode(work.field(u"s_anrede"));
-    line.add(work.field(u"name_1"))
-        .add(work.field(u"name_2"))
-        .addEmpty() // StatusBezPers1
-        .add(StreetPart(strasse))
-        .add(HouseNumberPart(strasse))
-        .add(work.field(u"plz"))
-        .add(work.field(u"ort"))
-        .addPiece(GetKontaktBezugsperson(work))
-        .addEmpty(2) // BundLand, LandOrtBP1
+    addNameAndAddress();
+    line.addEmpty(2) // BundLand, LandOrtBP1
         .add(ConvertStaatId(work.field(u"s_staat_adr")))
         .add(anrede)
         .addEmpty() // TitelBezPers1
