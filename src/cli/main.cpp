@@ -4,6 +4,7 @@
 #include "DefaultPassword.h"
 #include "ExportCommands.h"
 #include "QueryDataSet.h"
+#include "StatusLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,12 +18,31 @@ namespace {
 const QString ConnectFailedMessage =
     QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
 
-enum ExitCode { Success = 0, ExportFailed = 1, UsageError = 2, ConnectFailed = 3 };
+enum ExitCode {
+    Success = 0,
+    ExportFailed = 1,
+    UsageError = 2,
+    ConnectFailed = 3,
+    // Every file written, but some rows did not go through cleanly (see the export report).
+    ProblemLines = 4,
+    // Ctrl+C: the file being written was discarded, as the shell's convention for SIGINT has it.
+    Cancelled = 130,
+};
 
 void printError(const QString& text) {
     std::fputs(text.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
+
+const char* const ExitCodesHelp =
+    "Rückgabewerte:\n"
+    "  0    alle Dateien geschrieben, jede Zeile sauber\n"
+    "  1    Export fehlgeschlagen (oder eine Datei konnte nicht angelegt werden)\n"
+    "  2    falscher Aufruf\n"
+    "  3    keine Verbindung zur Datenbank\n"
+    "  4    alle Dateien geschrieben, aber Zeilen mit Problemen (Ersatzzeilen, korrigierte\n"
+    "       Werte, unbekannte Schlüssel); Einzelheiten im Exportprotokoll.log beim Export\n"
+    "  130  mit Strg+C abgebrochen; die gerade geschriebene Datei ist verworfen";
 
 } // namespace
 
@@ -35,11 +55,15 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Schreibt die Exportdateien aus der ODBC-Datenquelle, wie die Schaltflächen des "
-        "Fensters.\nOhne --table: vollständiger Export aller sieben Tabellen je Schule.\n"
-        "Das Passwort kommt aus der Umgebungsvariablen ORVANDIS_DB_PASSWORD, sonst aus der "
-        "Einstellung des Standardpassworts."));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Schreibt die Exportdateien aus der ODBC-Datenquelle, wie die Schaltflächen des "
+            "Fensters.\nOhne --table: vollständiger Export aller sieben Tabellen je Schule.\n"
+            "Das Passwort kommt aus der Umgebungsvariablen ORVANDIS_DB_PASSWORD, sonst aus der "
+            "Einstellung des Standardpassworts.\n"
+            "Jeder Export schreibt neben die Dateien das Exportprotokoll "
+            "Exportprotokoll.log.\n\n") +
+        QString::fromUtf8(ExitCodesHelp));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dsnOption(
@@ -59,7 +83,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption multiOption(
         QStringLiteral("multi-school"),
         QStringLiteral("\"multiple Schulen\": die Schülerdatei je Schule filtern."));
-    parser.addOptions({dsnOption, userOption, outOption, tableOption, multiOption});
+    const QCommandLineOption quietOption(
+        QStringLiteral("quiet"),
+        QStringLiteral("Keine Fortschrittszeile (sie erscheint sonst nur, wenn stderr ein "
+                       "Terminal ist)."));
+    parser.addOptions({dsnOption, userOption, outOption, tableOption, multiOption, quietOption});
     parser.process(app);
 
     if (!parser.isSet(outOption)) {
@@ -100,19 +128,35 @@ int main(int argc, char* argv[]) {
         return ConnectFailed;
     }
 
-    ExportCommands commands(work, rows, messenger);
+    StatusLine status(messenger, StatusLine::stderrIsTerminal() && !parser.isSet(quietOption));
+    StatusLine::cancelOnInterrupt();
+    ExportCommands commands(work, rows, status, &status);
     const bool severalSchools = parser.isSet(multiOption);
     bool ok = true;
+    bool cancelled = false;
+    int problemLines = 0;
+    const auto finished = [&](bool commandOk) {
+        ok = commandOk && ok;
+        cancelled = commands.cancelled();
+        problemLines += commands.problemLines();
+        if (!commands.lastFailure().isEmpty()) {
+            status.clear();
+            printError(commands.lastFailure());
+        }
+    };
     if (tables.isEmpty()) {
-        ok = commands.exportAll(exportPath, severalSchools);
+        finished(commands.exportAll(exportPath, severalSchools));
     } else {
         for (const QString& table : tables) {
-            ok = commands.exportSelected(exportPath, table, severalSchools) && ok;
-            if (!commands.lastFailure().isEmpty())
-                printError(commands.lastFailure());
+            finished(commands.exportSelected(exportPath, table, severalSchools));
+            if (cancelled)
+                break;
         }
     }
-    if (tables.isEmpty() && !commands.lastFailure().isEmpty())
-        printError(commands.lastFailure());
-    return ok ? Success : ExportFailed;
+    status.clear();
+    if (cancelled)
+        return Cancelled;
+    if (!ok)
+        return ExportFailed;
+    return problemLines > 0 ? ProblemLines : Success;
 }

@@ -31,10 +31,31 @@ const QString ExportCommands::SeveralSchoolsMessage = QStringLiteral(
     "Achtung, es sind mehrere Schulen vorhanden. Beachten Sie die Dateien im Exportpfad");
 const QString ExportCommands::SelectedFailedMessage = QStringLiteral("Daten-Fehler !");
 const QString ExportCommands::FullFailedMessage = QStringLiteral("Fehler beim erzeugen der Daten!");
+const QString ExportCommands::CancelledMessage = QStringLiteral(
+    "Der Export wurde abgebrochen. Die Datei, die gerade geschrieben wurde, ist verworfen; ihre "
+    "vorherige Fassung ist unverändert.");
 const QStringList ExportCommands::FullExportTables = {
     QStringLiteral("lehrer"),   QStringLiteral("betrieb"), QStringLiteral("klasse"),
     QStringLiteral("schueler"), QStringLiteral("artikel"), QStringLiteral("schule"),
     QStringLiteral("Laufbahn")};
+
+QString ExportCommands::problemsMessage(int problemLines, const QString& reportPath,
+                                        bool reportWritten) {
+    const QString where = problemLines == 1 ? QStringLiteral("In einer Zeile")
+                                            : QStringLiteral("In %1 Zeilen").arg(problemLines);
+    const QString text =
+        where + QStringLiteral(" der Exportdateien gab es Probleme (Ersatzzeilen, korrigierte "
+                               "Werte oder unbekannte Schlüssel). ");
+    return text + (reportWritten
+                       ? QStringLiteral("Einzelheiten stehen im Exportprotokoll %1").arg(reportPath)
+                       : QStringLiteral("Das Exportprotokoll %1 konnte nicht geschrieben werden.")
+                             .arg(reportPath));
+}
+
+QString ExportCommands::reportFailedMessage(const QString& reportPath) {
+    return QStringLiteral("Das Exportprotokoll %1 konnte nicht geschrieben werden.")
+        .arg(reportPath);
+}
 
 ExportCommands::ExportCommands(db::QueryDataSet& work, db::QueryDataSet& rows, Messenger& messenger,
                                ExportFrontEnd* frontEnd)
@@ -77,50 +98,80 @@ QStringList ExportCommands::readSchoolIds() {
     return ids;
 }
 
-bool ExportCommands::exportSelected(const QString& exportPath, const QString& tableName,
-                                    bool severalSchools) {
+bool ExportCommands::run(const QString& title, const QString& exportPath,
+                         const QString& failedMessage, const std::function<bool()>& body) {
     lastFailure_.clear();
+    cancelled_ = false;
+    schools_ = 0;
+    report_.beginCommand(title, exportPath);
+    bool result = false;
+    auto outcome = ExportReport::Outcome::Completed;
     try {
-        const int schools = TFRMCheckAnzSchulen();
-        if (schools > 1)
-            messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
-        lock(false);
-        const QStringList ids = readSchoolIds();
-        showRowQuery(true);
-        OIWriteExport writer(messenger_);
-        bool allWritten = true;
-        for (int k = 1; k <= schools; ++k) {
-            if (writer.WriteExportFile(work_, rows_, exportPath, tableName, schoolIdAt(ids, k), k,
-                                       severalSchools))
-                messenger_.show(
-                    Messenger::Kind::Information,
-                    schoolProgress(QStringLiteral("Datei(en) wurde erzeugt.("), k, schools));
-            else
-                allWritten = false;
-        }
+        result = body();
+    } catch (const ExportCancelled&) {
+        cancelled_ = true;
+        outcome = ExportReport::Outcome::Cancelled;
         restoreIdle();
-        return allWritten;
+        messenger_.show(Messenger::Kind::Information, CancelledMessage);
     } catch (const std::exception& e) {
         lastFailure_ = QString::fromUtf8(e.what());
-        messenger_.show(Messenger::Kind::Error, SelectedFailedMessage);
+        outcome = ExportReport::Outcome::Failed;
+        messenger_.show(Messenger::Kind::Error, failedMessage);
         // Unlocked again, so that the user can mend the cause and try once more.
         restoreIdle();
-        return false;
     }
+    report_.endCommand(outcome, lastFailure_);
+    // Beside the files, by the same rule as their names: the path as typed, then the name.
+    reportPath_ = exportPath + ExportReport::FileName;
+    const bool written = report_.write(reportPath_);
+    if (report_.problemLines() > 0)
+        messenger_.show(Messenger::Kind::Warning,
+                        problemsMessage(report_.problemLines(), reportPath_, written));
+    else if (!written && report_.filesWritten() > 0)
+        messenger_.show(Messenger::Kind::Warning, reportFailedMessage(reportPath_));
+    return result;
+}
+
+bool ExportCommands::exportSelected(const QString& exportPath, const QString& tableName,
+                                    bool severalSchools) {
+    return run(
+        QStringLiteral("Auswahl exportieren (Tabelle %1)").arg(tableName), exportPath,
+        SelectedFailedMessage, [&] {
+            const int schools = TFRMCheckAnzSchulen();
+            if (schools > 1)
+                messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
+            lock(false);
+            const QStringList ids = readSchoolIds();
+            showRowQuery(true);
+            schools_ = schools;
+            OIWriteExport writer(messenger_, this);
+            bool allWritten = true;
+            for (int k = 1; k <= schools; ++k) {
+                if (writer.WriteExportFile(work_, rows_, exportPath, tableName, schoolIdAt(ids, k),
+                                           k, severalSchools))
+                    messenger_.show(
+                        Messenger::Kind::Information,
+                        schoolProgress(QStringLiteral("Datei(en) wurde erzeugt.("), k, schools));
+                else
+                    allWritten = false;
+            }
+            restoreIdle();
+            return allWritten;
+        });
 }
 
 bool ExportCommands::exportAll(const QString& exportPath, bool severalSchools) {
-    lastFailure_.clear();
-    try {
+    return run(QStringLiteral("vollständiger Export"), exportPath, FullFailedMessage, [&] {
         const int schools = TFRMCheckAnzSchulen();
         if (schools > 1)
             messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
         const QStringList ids = readSchoolIds();
+        schools_ = schools;
         bool allWritten = true;
         for (int k = 1; k <= schools; ++k) {
             lock(false);
             showRowQuery(true);
-            OIWriteExport writer(messenger_);
+            OIWriteExport writer(messenger_, this);
             const QString schoolId = schoolIdAt(ids, k);
             bool careerWritten = false;
             for (const QString& table : FullExportTables) {
@@ -143,10 +194,46 @@ bool ExportCommands::exportAll(const QString& exportPath, bool severalSchools) {
             restoreIdle();
         }
         return allWritten;
-    } catch (const std::exception& e) {
-        lastFailure_ = QString::fromUtf8(e.what());
-        messenger_.show(Messenger::Kind::Error, FullFailedMessage);
-        restoreIdle();
-        return false;
-    }
+    });
+}
+
+void ExportCommands::fileStarted(const ExportFileStart& file) {
+    ExportFileStart withSchools = file;
+    withSchools.schools = schools_;
+    report_.fileStarted(withSchools);
+    if (frontEnd_)
+        frontEnd_->fileStarted(withSchools);
+}
+
+void ExportCommands::rowsDone(int rows) {
+    if (frontEnd_)
+        frontEnd_->rowsDone(rows);
+}
+
+void ExportCommands::lineProblem(const LineProblem& problem) {
+    report_.lineProblem(problem);
+    if (frontEnd_)
+        frontEnd_->lineProblem(problem);
+}
+
+void ExportCommands::fileFinished(int lines) {
+    report_.fileFinished(lines);
+    if (frontEnd_)
+        frontEnd_->fileFinished(lines);
+}
+
+void ExportCommands::fileDiscarded(int lines) {
+    report_.fileDiscarded(lines);
+    if (frontEnd_)
+        frontEnd_->fileDiscarded(lines);
+}
+
+void ExportCommands::fileNotCreated(const QString& fileName) {
+    report_.fileNotCreated(fileName);
+    if (frontEnd_)
+        frontEnd_->fileNotCreated(fileName);
+}
+
+bool ExportCommands::cancelRequested() {
+    return frontEnd_ && frontEnd_->cancelRequested();
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "ExportObserver.h"
+#include "ExportReport.h"
 #include "Messenger.h"
 #include "QueryDataSet.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-// What an export command asks of the front end that runs it. The window locks its controls and
-// shows the row query in its grid; the command line has nothing to lock.
-class ExportFrontEnd {
+// What an export command asks of the front end that runs it. The window locks its controls,
+// shows the row query in its grid and the progress in a panel; the command line prints a status
+// line. Both hear the frame's progress as an ExportObserver and may ask to cancel.
+class ExportFrontEnd : public ExportObserver {
 public:
-    virtual ~ExportFrontEnd() = default;
     // Enables (true) or disables (false) the controls that an export must lock.
     virtual void LockFrm(bool enabled) = 0;
     // Shows the row query (true) or the browse table (false) in the grid.
@@ -18,14 +21,23 @@ public:
 };
 
 // The two export commands, the same for the window's buttons and the command line: count the
-// schools, read their ids, write the files of every school, report each finished school.
-class ExportCommands {
+// schools, read their ids, write the files of every school, report each finished school. Each
+// command ends by writing the export report beside the files and, when rows did not go through
+// cleanly, says so in one more message.
+class ExportCommands : private ExportObserver {
 public:
     static const QString InconsistentSchoolsMessage;
     static const QString SeveralSchoolsMessage;
     static const QString SelectedFailedMessage;
     static const QString FullFailedMessage;
+    static const QString CancelledMessage;
     static const QStringList FullExportTables;
+
+    // The message after a command whose files hold problem lines; reportWritten false when the
+    // report itself could not be written.
+    static QString problemsMessage(int problemLines, const QString& reportPath,
+                                   bool reportWritten = true);
+    static QString reportFailedMessage(const QString& reportPath);
 
     ExportCommands(db::QueryDataSet& work, db::QueryDataSet& rows, Messenger& messenger,
                    ExportFrontEnd* frontEnd = nullptr);
@@ -43,16 +55,40 @@ public:
 
     // The reason of the last command's failure, for a log; never shown in a message.
     const QString& lastFailure() const { return lastFailure_; }
+    // Whether the last command was cancelled.
+    bool cancelled() const { return cancelled_; }
+    // Rows with a problem in the files that the last command wrote.
+    int problemLines() const { return report_.problemLines(); }
+    // Where the last command wrote its report.
+    const QString& reportPath() const { return reportPath_; }
+    // Every command of this object so far.
+    const ExportReport& report() const { return report_; }
 
 private:
+    // Runs a command's body with its report, cancel and failure handling.
+    bool run(const QString& title, const QString& exportPath, const QString& failedMessage,
+             const std::function<bool()>& body);
     int countRows(const QString& sql);
     void lock(bool enabled);
     void showRowQuery(bool rowQuery);
     void restoreIdle();
+
+    // The frame's progress goes to the report and to the front end.
+    void fileStarted(const ExportFileStart& file) override;
+    void rowsDone(int rows) override;
+    void lineProblem(const LineProblem& problem) override;
+    void fileFinished(int lines) override;
+    void fileDiscarded(int lines) override;
+    void fileNotCreated(const QString& fileName) override;
+    bool cancelRequested() override;
 
     db::QueryDataSet& work_;
     db::QueryDataSet& rows_;
     Messenger& messenger_;
     ExportFrontEnd* frontEnd_;
     QString lastFailure_;
+    bool cancelled_ = false;
+    int schools_ = 0;
+    ExportReport report_;
+    QString reportPath_;
 };

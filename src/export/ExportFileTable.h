@@ -12,6 +12,7 @@ struct ExportFileEntry {
     QString baseName;       // file name without school number and ".txt"
     bool numberedPerSchool; // school number behind the base name for schools 2, 3, ...
     SchoolFilter filter;
+    QString keyColumn; // the source column that names a row in the export report
 
     bool filtered(bool severalSchools) const {
         return filter == SchoolFilter::Always ||

@@ -4,6 +4,61 @@
 #include "ExportLayout.h"
 #include "OVD.h"
 
+#include <utility>
+
+namespace {
+
+ExportObserver& nobody() {
+    static ExportObserver none;
+    return none;
+}
+
+// What the builders noted about the line being built, each thing once.
+class LineNotes : public LineBuilder::Observer {
+public:
+    void valueCorrected(const QString& original) override {
+        const bool tilde = original.contains(u'~');
+        const bool breaks = original.contains(u'\r') || original.contains(u'\n');
+        using K = LineNote::Kind;
+        add({tilde && breaks ? K::TildeAndLineBreaks
+                             : (tilde ? K::TildeReplaced : K::LineBreaksDeleted),
+             {},
+             original,
+             {}});
+    }
+    void unknownCode(const QString& what, const QString& code, const QString& written) override {
+        add({LineNote::Kind::UnknownCode, what, code, written});
+    }
+
+    bool isEmpty() const { return notes_.isEmpty(); }
+    void clear() { notes_.clear(); }
+    QList<LineNote> take() { return std::exchange(notes_, {}); }
+
+private:
+    // A value read twice (the foreign languages fill two groups of fields) is noted once.
+    void add(LineNote note) {
+        if (!notes_.contains(note))
+            notes_.append(std::move(note));
+    }
+
+    QList<LineNote> notes_;
+};
+
+// The row's key for the report; empty when the row has no such column (its line is then the
+// substitute line, whose reason names the column).
+QString keyOf(const db::Row& row, const QString& column) {
+    try {
+        return row.field(column);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+OIWriteExport::OIWriteExport(Messenger& messenger, ExportObserver* observer)
+    : messenger_(messenger), observer_(observer ? *observer : nobody()) {}
+
 const QString OIWriteExport::CannotCreateMessage =
     QStringLiteral("Fehler beim erzeugen der Datei! Geben Sie bitte einen gültigen Pfad an.");
 
@@ -43,28 +98,77 @@ void OIWriteExport::WriteHeader(ExportFile& file, const QString& tableName, cons
     }
 }
 
+int OIWriteExport::countRows(db::QueryDataSet& work, const QString& sourceQuery,
+                             const QList<db::QueryParam>& params) {
+    // Only the progress display needs the number: a count the database refuses leaves the
+    // export to the source query itself.
+    try {
+        work.open(QStringLiteral("select count(*) as n from (") + sourceQuery +
+                      QStringLiteral(") t"),
+                  params, db::Fetch::Whole);
+        bool ok = false;
+        const int n = work.field(u"n").toInt(&ok);
+        return ok ? n : -1;
+    } catch (const db::ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& rows,
                                     const QString& exportPath, const QString& tableName,
                                     const QString& schoolId, int schoolNumber,
                                     bool severalSchools) {
     const ExportLayout& layout = layoutFor(tableName);
+    if (observer_.cancelRequested())
+        throw ExportCancelled();
     ExportFile file(exportFileName(exportPath, tableName, schoolNumber));
     if (!file.open()) {
+        observer_.fileNotCreated(file.fileName());
         messenger_.show(Messenger::Kind::Error, CannotCreateMessage);
         return false;
     }
     OVD ovd;
-    QString sourceQuery;
-    QList<db::QueryParam> params;
-    WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
-    rows.open(sourceQuery, params);
     int rowNumber = 0;
+    try {
+        QString sourceQuery;
+        QList<db::QueryParam> params;
+        WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
+        observer_.fileStarted(
+            {file.fileName(), tableName, schoolNumber, 1, countRows(work, sourceQuery, params)});
+        rows.open(sourceQuery, params);
+        writeRows(file, layout, ovd, findExportFile(tableName)->keyColumn, work, rows, rowNumber);
+        file.commit();
+    } catch (...) {
+        // The file object goes without commit: the previous file stays.
+        observer_.fileDiscarded(rowNumber);
+        throw;
+    }
+    observer_.fileFinished(rowNumber);
+    return true;
+}
+
+void OIWriteExport::writeRows(ExportFile& file, const ExportLayout& layout, OVD& ovd,
+                              const QString& keyColumn, db::QueryDataSet& work,
+                              db::QueryDataSet& rows, int& rowNumber) {
+    LineNotes notes;
+    const LineBuilder::Observing observing(notes);
     while (!rows.eof()) {
         // Every row counts, also one that gets its substitute line.
         ++rowNumber;
         file.writeLine(layout.build(ovd, work, rows, rowNumber));
+        const QString key = keyOf(rows, keyColumn);
+        if (!ovd.lastFailure().isEmpty()) {
+            // Nothing of the partly built line was written, so neither are its notes.
+            notes.clear();
+            observer_.lineProblem({rowNumber, keyColumn, key, ovd.lastFailure(), {}});
+        } else if (!notes.isEmpty() || key.isEmpty()) {
+            observer_.lineProblem({rowNumber, keyColumn, key, {}, notes.take()});
+        }
         rows.next();
+        observer_.rowsDone(rowNumber);
+        if (observer_.cancelRequested())
+            throw ExportCancelled();
     }
-    file.commit();
-    return true;
 }

@@ -1,24 +1,28 @@
 #pragma once
 
 #include "ExportFile.h"
+#include "ExportObserver.h"
 #include "Messenger.h"
 #include "QueryDataSet.h"
 
 #include <QString>
 
 struct ExportLayout;
+class OVD;
 
 // Writes one export file: names and creates it, writes its header, runs its source query on the
-// row query and writes the line that the table's record builder makes of every row.
+// row query and writes the line that the table's record builder makes of every row. It tells
+// the observer how far it got and which rows did not go through cleanly.
 class OIWriteExport {
 public:
     static const QString CannotCreateMessage;
 
-    explicit OIWriteExport(Messenger& messenger) : messenger_(messenger) {}
+    explicit OIWriteExport(Messenger& messenger, ExportObserver* observer = nullptr);
 
     // True when the file was written to its end; false, after the message, when it cannot be
     // created. Any other failure (a query the database rejects, a write error) throws and leaves
-    // the previous file of that name untouched.
+    // the previous file of that name untouched; so does a cancel (ExportCancelled), which the
+    // observer asks for after any line.
     bool WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& rows, const QString& exportPath,
                          const QString& tableName, const QString& schoolId, int schoolNumber,
                          bool severalSchools);
@@ -35,6 +39,13 @@ public:
 
 private:
     static const ExportLayout& layoutFor(const QString& tableName);
+    // The rows of the source query, counted on the work query; -1 when it cannot count them.
+    static int countRows(db::QueryDataSet& work, const QString& sourceQuery,
+                         const QList<db::QueryParam>& params);
+    // The record lines; rowNumber counts them as they are written.
+    void writeRows(ExportFile& file, const ExportLayout& layout, OVD& ovd, const QString& keyColumn,
+                   db::QueryDataSet& work, db::QueryDataSet& rows, int& rowNumber);
 
     Messenger& messenger_;
+    ExportObserver& observer_;
 };

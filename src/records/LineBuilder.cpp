@@ -1,5 +1,7 @@
 #include "LineBuilder.h"
 
+thread_local LineBuilder::Observer* LineBuilder::observer_ = nullptr;
+
 LineBuilder& LineBuilder::add(const QString& value) {
     if (started_)
         line_ += u'~';
@@ -39,5 +41,13 @@ QString LineBuilder::clean(const QString& value) {
             continue;
         cleaned += c == u'~' ? QChar(u'-') : c;
     }
+    if (observer_)
+        observer_->valueCorrected(value);
     return cleaned;
+}
+
+void LineBuilder::reportUnknownCode(const QString& what, const QString& code,
+                                    const QString& written) {
+    if (observer_)
+        observer_->unknownCode(what, code, written);
 }

@@ -1,4 +1,7 @@
 #include "ExportLayout.h"
+#include "KeyTableData.h"
+
+#include <QSet>
 
 namespace {
 
@@ -30,6 +33,36 @@ const QString JahrgangSql = QStringLiteral(
 
 QString buildSchueler(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetSchuelerLine(work, row);
+}
+
+// The key tables answer an unknown text with a default that reads like a real key ("000" is
+// Germany's statistics key, "sonstige Sprache" a real language entry); the export report names
+// such rows so that nobody takes the default for the student's data.
+
+bool isGermanyKey(const QString& text) {
+    static const QSet<QString> keys = [] {
+        QSet<QString> set;
+        for (const auto& row : keytables::nationalityRows()) {
+            if (QLatin1String(row.statisticsKey) == QLatin1String("000"))
+                set.insert(Converters::AnsiLower(QString::fromUtf8(row.key)));
+        }
+        return set;
+    }();
+    return text == u"000" || keys.contains(Converters::AnsiLower(text));
+}
+
+QString geburtsland(const QString& text) {
+    const QString key = KeyTables::ConvertStaat(text);
+    if (key == u"000" && !text.isEmpty() && !isGermanyKey(text))
+        LineBuilder::reportUnknownCode(QStringLiteral("Geburtsland"), text, key);
+    return key;
+}
+
+QString fremdsprache(const QString& code) {
+    const QString id = KeyTables::ConvertFach(code);
+    if (id.isEmpty() && !code.isEmpty())
+        LineBuilder::reportUnknownCode(QStringLiteral("Fremdsprache"), code, id);
+    return id;
 }
 
 } // namespace
@@ -87,7 +120,7 @@ QString OVD::GetSchuelerLine(db::QueryDataSet& work, const db::Row& row) {
             .addEmpty(2)              // ArtBehinderung, PflichtFreiwill
             .add(ConvertStatusCode(row.field(u"s_famstand")))
             .add(row.field(u"gebname"))
-            .add(ConvertStaat(row.field(u"s_geburts_land")))
+            .add(geburtsland(row.field(u"s_geburts_land")))
             .addEmpty(13) // SozialEmpfJN .. GeburtsKreis
             .addPiece(u'~' + GetBezugspersonen(row, work, puId, row.field(u"id_hauptadresse")))
             .add(SorgerechtFlag(row.field(u"s_erzb_1_art")))
@@ -113,13 +146,19 @@ QString OVD::GetStaatInfo(db::QueryDataSet& work, const QString& puId) {
 
 QString OVD::GetFremdsprachen(db::QueryDataSet& work, const QString& pjId) {
     runLookup(work, FremdsprachenSql, {db::QueryParam::number(pjId)});
-    return LineBuilder::piece({ConvertFach(work.field(u"s_fremdsprache_1")),
-                               ConvertFach(work.field(u"s_fremdsprache_2")),
-                               ConvertFach(work.field(u"s_fremdsprache_3"))});
+    return LineBuilder::piece({fremdsprache(work.field(u"s_fremdsprache_1")),
+                               fremdsprache(work.field(u"s_fremdsprache_2")),
+                               fremdsprache(work.field(u"s_fremdsprache_3"))});
 }
 
 QString OVD::GetMuttersprache(const QString& code) {
-    return ConvertSprache(code);
+    const QString name = ConvertSprache(code);
+    // No code at all is no unknown code; "SOF" and the name itself mean "sonstige Sprache".
+    static const QString other = QStringLiteral("sonstige Sprache");
+    if (name == other && !code.isEmpty() && AnsiLower(code) != u"sof" &&
+        AnsiLower(code) != AnsiLower(other))
+        LineBuilder::reportUnknownCode(QStringLiteral("Muttersprache"), code, name);
+    return name;
 }
 
 QString OVD::GetFirmaId(db::QueryDataSet& work, const QString& pjId) {

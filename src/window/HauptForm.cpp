@@ -5,18 +5,22 @@
 #include "DefaultPassword.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -48,6 +52,12 @@ const QString CareerEntry = QStringLiteral("Laufbahn");
 const QString CareerTable = QStringLiteral("schue_sc");
 
 constexpr int ListItemHeight = 13;
+
+// Over the middle of the grid, which is empty while an export runs; the panel keeps its place
+// when the window is resized, like every control but the grid and the list.
+const QRect ProgressPanelRect(277, 260, 400, 100);
+// Painting more often shows nothing more and costs the export time.
+constexpr qint64 RepaintMs = 100;
 
 // Masks the password with "*" whatever the platform's style would use.
 class PasswordStyle : public QProxyStyle {
@@ -106,6 +116,11 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
           named(new QLabel(QStringLiteral("Benutzername:"), this), "lblBenutzernameDB")),
       lblPW_DB(named(new QLabel(QStringLiteral("Passwort:"), this), "lblPW_DB")),
       lblExportpfad(named(new QLabel(QStringLiteral("Exportpfad:"), this), "lblExportpfad")),
+      pnlFortschritt(named(new QFrame(this), "pnlFortschritt")),
+      lblFortschritt(named(new QLabel(pnlFortschritt), "lblFortschritt")),
+      pgbFortschritt(named(new QProgressBar(pnlFortschritt), "pgbFortschritt")),
+      btnAbbrechen(
+          named(new QPushButton(QStringLiteral("Abbrechen"), pnlFortschritt), "btnAbbrechen")),
       DS1(*TableX.model()), Query1(QStringLiteral("Query1")), Querytmp(QStringLiteral("Querytmp")),
       passwordStyle_(std::make_unique<PasswordStyle>()),
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)) {
@@ -142,6 +157,16 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+    pnlFortschritt->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    pnlFortschritt->setAutoFillBackground(true);
+    pnlFortschritt->setGeometry(ProgressPanelRect);
+    auto* progressLayout = new QVBoxLayout(pnlFortschritt);
+    progressLayout->addWidget(lblFortschritt);
+    progressLayout->addWidget(pgbFortschritt);
+    progressLayout->addWidget(btnAbbrechen, 0, Qt::AlignRight);
+    pgbFortschritt->setTextVisible(false);
+    pnlFortschritt->hide();
+
     tbxPasswort->setEchoMode(QLineEdit::Password);
     tbxPasswort->setStyle(passwordStyle_.get());
     tbxPasswort->setText(defaultDatabasePassword());
@@ -160,6 +185,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     connect(btnExport, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnExportClick);
     connect(btnKomplExport, &QPushButton::clicked, this,
             &TFRMOrvandisDBImport::btnKomplExportClick);
+    connect(btnAbbrechen, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnAbbrechenClick);
     // A new selection by mouse or keyboard shows its table; a click on the entry that is
     // already selected shows it too when the grid does not show it yet.
     connect(lbxTbl, &QListWidget::currentRowChanged, this, &TFRMOrvandisDBImport::lbxTblClick);
@@ -263,6 +289,9 @@ void TFRMOrvandisDBImport::LockFrm(bool enabled) {
                                                     btnConnect, btnClose,  tbxPfad};
     for (QWidget* control : locked)
         control->setEnabled(enabled);
+    // Unlocked means no file is being written any more.
+    if (enabled)
+        pnlFortschritt->hide();
 }
 
 void TFRMOrvandisDBImport::showRowQuery(bool rowQuery) {
@@ -277,12 +306,92 @@ int TFRMOrvandisDBImport::TFRMCheckAnzSchulen() {
     return exportCommands().TFRMCheckAnzSchulen();
 }
 
+void TFRMOrvandisDBImport::runExport(const std::function<void(ExportCommands&)>& command) {
+    if (exporting_)
+        return;
+    exporting_ = true;
+    cancelRequested_ = false;
+    closeAfterExport_ = false;
+    ExportCommands commands = exportCommands();
+    command(commands);
+    exporting_ = false;
+    pnlFortschritt->hide();
+    if (closeAfterExport_)
+        close();
+}
+
 void TFRMOrvandisDBImport::btnExportClick() {
     const QListWidgetItem* selected = lbxTbl->currentItem();
-    exportCommands().exportSelected(tbxPfad->text(), selected ? selected->text() : QString(),
-                                    cbxMultischule->isChecked());
+    const QString table = selected ? selected->text() : QString();
+    runExport([&](ExportCommands& commands) {
+        commands.exportSelected(tbxPfad->text(), table, cbxMultischule->isChecked());
+    });
 }
 
 void TFRMOrvandisDBImport::btnKomplExportClick() {
-    exportCommands().exportAll(tbxPfad->text(), cbxMultischule->isChecked());
+    runExport([&](ExportCommands& commands) {
+        commands.exportAll(tbxPfad->text(), cbxMultischule->isChecked());
+    });
+}
+
+void TFRMOrvandisDBImport::btnAbbrechenClick() {
+    if (!exporting_)
+        return;
+    cancelRequested_ = true;
+    btnAbbrechen->setEnabled(false);
+    lblFortschritt->setText(QStringLiteral("Der Export wird abgebrochen …"));
+}
+
+void TFRMOrvandisDBImport::closeEvent(QCloseEvent* event) {
+    if (exporting_) {
+        // The export runs below this event; it stops after its current line, and the window
+        // closes once it has cleaned up.
+        closeAfterExport_ = true;
+        btnAbbrechenClick();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TFRMOrvandisDBImport::fileStarted(const ExportFileStart& file) {
+    progressFile_ = file;
+    rowsDone_ = 0;
+    if (!cancelRequested_)
+        btnAbbrechen->setEnabled(true);
+    pnlFortschritt->show();
+    pnlFortschritt->raise();
+    showProgress();
+}
+
+void TFRMOrvandisDBImport::rowsDone(int rows) {
+    rowsDone_ = rows;
+    if (sincePainted_.isValid() && sincePainted_.elapsed() < RepaintMs)
+        return;
+    showProgress();
+}
+
+void TFRMOrvandisDBImport::showProgress() {
+    if (!cancelRequested_) {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QString rows = german.toString(rowsDone_);
+        if (progressFile_.rowsToDo >= 0)
+            rows += QStringLiteral(" von ") + german.toString(progressFile_.rowsToDo);
+        lblFortschritt->setText(QStringLiteral("%1 – Schule %2 von %3\n%4 Zeilen")
+                                    .arg(QFileInfo(progressFile_.fileName).fileName())
+                                    .arg(progressFile_.school)
+                                    .arg(progressFile_.schools)
+                                    .arg(rows));
+    }
+    if (progressFile_.rowsToDo >= 0) {
+        // The rows may have grown since they were counted.
+        pgbFortschritt->setRange(0, qMax(qMax(progressFile_.rowsToDo, rowsDone_), 1));
+        pgbFortschritt->setValue(rowsDone_);
+    } else {
+        pgbFortschritt->setRange(0, 0);
+    }
+    // The export runs inside a click handler: let the window paint and take the "Abbrechen"
+    // click (every other control is locked).
+    QCoreApplication::processEvents();
+    sincePainted_.start();
 }

@@ -6,6 +6,7 @@
 #include "QueryDataSet.h"
 #include "TableDataSet.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QRect>
 #include <QStringList>
@@ -13,7 +14,9 @@
 #include <memory>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
+class QProgressBar;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -21,7 +24,8 @@ class QStyle;
 class QTableView;
 
 // The main window: connects to the database, shows any listed table in the grid and runs the two
-// export commands.
+// export commands. While an export runs, a panel over the (empty) grid shows its progress and
+// offers "Abbrechen".
 class TFRMOrvandisDBImport : public QWidget, public ExportFrontEnd {
     Q_OBJECT
 
@@ -52,6 +56,12 @@ public:
     void showRowQuery(bool rowQuery) override;
     int TFRMCheckAnzSchulen();
 
+    // The export's progress: shown in the panel, painted every so often while the export runs.
+    void fileStarted(const ExportFileStart& file) override;
+    void rowsDone(int rows) override;
+    bool cancelRequested() override { return cancelRequested_; }
+    bool exporting() const { return exporting_; }
+
     // The controls.
     QTableView* DBG1;
     QListWidget* lbxTbl;
@@ -67,6 +77,12 @@ public:
     QLabel* lblPW_DB;
     QLabel* lblExportpfad;
 
+    // The progress panel over the grid, visible only while an export writes its files.
+    QFrame* pnlFortschritt;
+    QLabel* lblFortschritt;
+    QProgressBar* pgbFortschritt;
+    QPushButton* btnAbbrechen;
+
     // The data-access objects.
     db::TableDataSet TableX;
     DataSource DS1;
@@ -79,9 +95,13 @@ public slots:
     void btnCloseClick();
     void btnExportClick();
     void btnKomplExportClick();
+    // Stops the export after the current line; the file being written is discarded.
+    void btnAbbrechenClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // During an export the window first cancels it and closes when it has ended.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct Placement {
@@ -94,10 +114,19 @@ private:
     void placeControls();
     void listClicked();
     ExportCommands exportCommands();
+    void runExport(const std::function<void(ExportCommands&)>& command);
+    void showProgress();
 
     QList<Placement> placements_;
     std::unique_ptr<QStyle> passwordStyle_;
     BoxMessenger boxMessenger_{this};
     Messenger* messenger_ = &boxMessenger_;
     QString dataSourceName_;
+
+    bool exporting_ = false;
+    bool cancelRequested_ = false;
+    bool closeAfterExport_ = false;
+    ExportFileStart progressFile_;
+    int rowsDone_ = 0;
+    QElapsedTimer sincePainted_;
 };

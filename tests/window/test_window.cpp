@@ -149,8 +149,12 @@ TestDatabase makeDatabase(const QStringList& statements) {
     return TestDatabase::sqlite(QStringLiteral("window%1").arg(++count), statements);
 }
 
+// The export files and anything else left in the folder, but the export report, which every
+// command writes beside them (its own tests below).
 QStringList filesIn(const QString& dir) {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeOne(QStringLiteral("Exportprotokoll.log"));
+    return files;
 }
 
 bool haveBuilders(const QStringList& tables) {
@@ -738,7 +742,7 @@ void TestWindow::fullExportCannotCreateTeacherFile_data() {
     QTest::addColumn<QStringList>("left");
     QTest::newRow("missing folder") << "fehlt/" << QStringList{};
     // A folder in the way of the teacher file, while every other file could be written.
-    QTest::newRow("teacher file blocked") << "" << QStringList{"Lehrer.txt"};
+    QTest::newRow("teacher file blocked") << "" << QStringList{"Exportprotokoll.log", "Lehrer.txt"};
 }
 
 void TestWindow::fullExportCannotCreateTeacherFile() {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ExportObserver.h"
+
+#include <QString>
+
+// The export report: for every export command, the files it wrote with their line counts, and
+// every row that did not go through cleanly with its key and what happened to it. It is written
+// as UTF-8 beside the export files under a name ending in ".log", so that the target's importer,
+// which reads the ".txt" files, never takes it for an export file. One report collects the
+// commands of one session (the command line's several tables); the window starts a new one with
+// every click.
+class ExportReport : public ExportObserver {
+public:
+    static const QString FileName;
+
+    enum class Outcome { Completed, Failed, Cancelled };
+
+    void beginCommand(const QString& command, const QString& exportPath);
+    // failure: the reason of a failed command (the messages do not show it; the report does).
+    void endCommand(Outcome outcome, const QString& failure = {});
+
+    void fileStarted(const ExportFileStart& file) override;
+    void lineProblem(const LineProblem& problem) override;
+    void fileFinished(int lines) override;
+    void fileDiscarded(int lines) override;
+    void fileNotCreated(const QString& fileName) override;
+
+    // Of the current (or last) command: rows with a problem in the files written to their end,
+    // and the number of those files.
+    int problemLines() const { return commandProblems_; }
+    int filesWritten() const { return commandFiles_; }
+
+    const QString& text() const { return text_; }
+    // Writes the whole report atomically; false when it cannot be written.
+    bool write(const QString& fileName) const;
+
+    // One problem of a row as the report words it.
+    static QString describe(const LineNote& note);
+
+private:
+    void closeFile(const QString& heading);
+
+    QString text_;
+    ExportFileStart file_;
+    QString fileProblems_; // the problem lines of the file being written
+    int fileProblemRows_ = 0;
+    bool notCreated_ = false;
+    int commandProblems_ = 0;
+    int commandFiles_ = 0;
+};
