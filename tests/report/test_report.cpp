@@ -1,0 +1,518 @@
+// The export report and what the frame tells its observer: the rows to do of every source query
+// on both backends, the problem lines of each file with the row's key, the report after a failure
+// and a cancel, and export files that stay byte for byte what they were without an observer.
+#include "ExportCommands.h"
+#include "ExportFiles.h"
+#include "ExportReport.h"
+#include "OIWriteExport.h"
+#include "QueryDataSet.h"
+#include "RecordingMessenger.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+using Backend = TestDatabase::Backend;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(LineNote)
+
+namespace {
+
+const QString ReportName = QStringLiteral("Exportprotokoll.log");
+const QString StudentSubstitute = QStringLiteral("~~~Fehler") + QString(125, u'~');
+
+// What the frame told, in order.
+class Events : public ExportObserver {
+public:
+    void fileStarted(const ExportFileStart& file) override {
+        started.append(file);
+        log << QStringLiteral("started %1").arg(file.rowsToDo);
+    }
+    void rowsDone(int rows) override { lastRows = rows; }
+    void lineProblem(const LineProblem& problem) override { problems.append(problem); }
+    void fileFinished(int lines) override { log << QStringLiteral("finished %1").arg(lines); }
+    void fileDiscarded(int lines) override { log << QStringLiteral("discarded %1").arg(lines); }
+    void fileNotCreated(const QString&) override { log << QStringLiteral("not created"); }
+    bool cancelRequested() override { return cancelAfter >= 0 && lastRows >= cancelAfter; }
+
+    QList<ExportFileStart> started;
+    QList<LineProblem> problems;
+    QStringList log;
+    int lastRows = 0;
+    int cancelAfter = -1;
+};
+
+// Two own schools (1 and 2) with students, teachers and classes, companies, media and
+// neighbouring schools; an internal class list and a school without address that no export
+// file shows. Plain values, the same on both backends.
+QStringList allTables() {
+    QStringList rows;
+    const QList<QPair<int, int>> students = {{1, 1}, {2, 1}, {3, 1}, {4, 2}};
+    for (const auto& [pu, sc] : students)
+        rows << QStringLiteral("insert into schueler (pu_id, akt_sc_id, id_hauptadresse, name_1) "
+                               "values (%1, %2, %3, 'Schüler')")
+                    .arg(pu)
+                    .arg(sc)
+                    .arg(100 + pu)
+             << QStringLiteral("insert into adresse (ad_id, pu_id, strasse) values (%1, %2, "
+                               "'Weg 1')")
+                    .arg(100 + pu)
+                    .arg(pu);
+    for (const auto& [le, sc] : QList<QPair<int, int>>{{11, 1}, {12, 1}, {13, 2}})
+        rows << QStringLiteral("insert into lehrer (le_id, id_stammschule, id_hauptadresse, "
+                               "name_1) values (%1, %2, %3, 'Lehrer')")
+                    .arg(le)
+                    .arg(sc)
+                    .arg(200 + le)
+             << QStringLiteral("insert into adresse (ad_id, strasse) values (%1, 'Weg 2')")
+                    .arg(200 + le);
+    rows << QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (21, 1, '10a')")
+         << QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (22, 1, '10b')")
+         << QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (23, 1, '_Liste')")
+         << QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (24, 2, '11a')");
+    for (int bt : {31, 32})
+        rows << QStringLiteral("insert into betrieb (bt_id, id_hauptadresse, name_1) values "
+                               "(%1, %2, 'Firma')")
+                    .arg(bt)
+                    .arg(300 + bt)
+             << QStringLiteral("insert into adresse (ad_id, strasse) values (%1, 'Weg 3')")
+                    .arg(300 + bt);
+    for (int ar : {41, 42, 43})
+        rows
+            << QStringLiteral("insert into artikel (ar_id, titel) values (%1, 'Titel %1')").arg(ar);
+    rows << QStringLiteral("insert into schule (sc_id, schul_nr, id_hauptadresse) values (51, "
+                           "'04100123', 551)")
+         << QStringLiteral("insert into adresse (ad_id, strasse) values (551, 'Weg 5')")
+         << QStringLiteral("insert into schule (sc_id, schul_nr, id_hauptadresse) values (52, "
+                           "'04100456', 999)");
+    return rows;
+}
+
+QString studentRow(const QString& puId, int n, const QString& name, const QString& land,
+                   const QString& mutter) {
+    return QStringLiteral("insert into schueler (pu_id, akt_sc_id, akt_pj_id, akt_klasse, "
+                          "id_hauptadresse, name_1, name_2, s_geburts_land, s_muttersprache) "
+                          "values (%1, 1, %2, '10a', %3, %4, 'Eva', %5, %6)")
+        .arg(puId)
+        .arg(100 + n)
+        .arg(1000 + n)
+        .arg(name, land, mutter);
+}
+
+QString addressRow(const QString& puId, int n, const QString& ort) {
+    return QStringLiteral("insert into adresse (ad_id, pu_id, strasse, plz, ort) values "
+                          "(%1, %2, 'Weg 1', '79100', %3)")
+        .arg(1000 + n)
+        .arg(puId, ort);
+}
+
+QString careerRow(const QString& puId, int n, const QString& fs1, const QString& fs2,
+                  const QString& berufsNr) {
+    return QStringLiteral("insert into schue_sj (pj_id, pu_id, vorgang_schuljahr, vorgang_lfd, "
+                          "vorgang_akt_satz_jn, s_fremdsprache_1, s_fremdsprache_2, "
+                          "s_berufs_nr) values (%1, %2, '2023/24', '1', 'J', %3, %4, %5)")
+        .arg(100 + n)
+        .arg(puId, fs1, fs2, berufsNr);
+}
+
+// Five students of one school, each with one kind of trouble but the first:
+// 1 clean (Germany by a key the table knows, "SOF", English);
+// 2 a "~" in the name and a CR LF in the town;
+// 3 a country, a foreign language and a mother tongue that no key table knows;
+// 4 an occupation whose name cannot be looked up (substitute line), with a "~" in the name
+//   that must not be reported, since the substitute line does not hold it;
+// 5 no pu_id.
+QStringList studentTrouble() {
+    const QString null = QStringLiteral("NULL");
+    return {
+        studentRow(u"1"_s, 1, u"'Adler'"_s, u"'Deutschland'"_s, u"'SOF'"_s),
+        addressRow(u"1"_s, 1, u"'Freiburg'"_s),
+        careerRow(u"1"_s, 1, u"'E'"_s, null, null),
+        studentRow(u"2"_s, 2, u"'Müller~Lüdenscheidt'"_s, u"'D'"_s, null),
+        addressRow(u"2"_s, 2, u"'Frei' || char(13) || char(10) || 'burg'"_s),
+        careerRow(u"2"_s, 2, null, null, null),
+        studentRow(u"3"_s, 3, u"'Cruz'"_s, u"'Atlantis'"_s, u"'XYZ'"_s),
+        addressRow(u"3"_s, 3, u"'Freiburg'"_s),
+        careerRow(u"3"_s, 3, u"'QQ'"_s, u"'E'"_s, null),
+        studentRow(u"4"_s, 4, u"'Bach~Weg'"_s, u"'Türkei'"_s, null),
+        addressRow(u"4"_s, 4, u"'Freiburg'"_s),
+        careerRow(u"4"_s, 4, null, null, u"'1234'"_s),
+        studentRow(null, 5, u"'Ohne'"_s, null, null),
+        addressRow(null, 5, u"'Freiburg'"_s),
+        QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (1, 1, '10a')"),
+        QStringLiteral("insert into lehrer (le_id, id_stammschule) values (1, 1)"),
+        QStringLiteral("alter table schluessel rename column aufloesung to text"),
+    };
+}
+
+QStringList reportRows(const QString& report) {
+    QStringList rows;
+    for (const QString& line : report.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("  Zeile ")))
+            rows << line;
+    }
+    return rows;
+}
+
+QString readText(const QString& path) {
+    return QString::fromUtf8(readBytes(path));
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+    QHash<Backend, TestDatabase> all_;
+    TestDatabase trouble_;
+
+    struct Connected {
+        db::QueryDataSet rows{QStringLiteral("Query1")};
+        db::QueryDataSet work{QStringLiteral("Querytmp")};
+        explicit Connected(const TestDatabase& db) {
+            rows.connect(db.connectionString());
+            work.connect(db.connectionString());
+        }
+    };
+
+private slots:
+    void initTestCase();
+
+    void rowsToDoIsTheSourceQueryCount_data();
+    void rowsToDoIsTheSourceQueryCount();
+    void studentFileReport();
+    void problemLineNamesTheKey_data();
+    void problemLineNamesTheKey();
+    void shownValues_data();
+    void shownValues();
+    void cancelDiscardsTheFile();
+    void reportOfFailedCommands_data();
+    void reportOfFailedCommands();
+    void commandsOfOneSessionShareTheReport();
+};
+
+void TestReport::initTestCase() {
+    all_.insert(Backend::Sqlite, TestDatabase::sqlite(QStringLiteral("reportAll"), allTables()));
+    if (TestDatabase::postgresAvailable())
+        all_.insert(Backend::PostgreSql,
+                    TestDatabase::postgres(QStringLiteral("reportall"), allTables()));
+    trouble_ = TestDatabase::sqlite(QStringLiteral("reportTrouble"), studentTrouble());
+}
+
+void TestReport::rowsToDoIsTheSourceQueryCount_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("schoolId");
+    QTest::addColumn<bool>("severalSchools");
+    QTest::addColumn<int>("rows");
+    for (Backend backend : {Backend::Sqlite, Backend::PostgreSql}) {
+        const QByteArray b = TestDatabase::backendName(backend).toLatin1();
+        auto row = [&](const char* name, const char* table, const char* school, bool several,
+                       int rows) {
+            QTest::addRow("%s, %s", b.constData(), name)
+                << backend << QString::fromLatin1(table) << QString::fromLatin1(school) << several
+                << rows;
+        };
+        row("students, all schools", "schueler", "1", false, 4);
+        row("students of school 1", "schueler", "1", true, 3);
+        row("teachers of school 1", "lehrer", "1", false, 2);
+        row("classes of school 1 without lists", "klasse", "1", false, 2);
+        row("classes of school 2", "klasse", "2", false, 1);
+        row("companies", "betrieb", "1", false, 2);
+        row("media", "artikel", "1", false, 3);
+        row("neighbouring schools with address", "schule", "1", false, 1);
+        row("careers", "Laufbahn", "1", false, 4);
+        row("no class of an unknown school", "klasse", "", false, 0);
+    }
+}
+
+void TestReport::rowsToDoIsTheSourceQueryCount() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, table);
+    QFETCH(QString, schoolId);
+    QFETCH(bool, severalSchools);
+    QFETCH(int, rows);
+    if (!all_.contains(backend))
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    Connected db(all_[backend]);
+    QTemporaryDir out;
+    RecordingMessenger messenger;
+    Events events;
+    OIWriteExport writer(messenger, &events);
+    QVERIFY(writer.WriteExportFile(db.work, db.rows, out.path() + u'/', table, schoolId, 1,
+                                   severalSchools));
+    QCOMPARE(events.log, QStringList({QStringLiteral("started %1").arg(rows),
+                                      QStringLiteral("finished %1").arg(rows)}));
+    QCOMPARE(events.started.value(0).tableName, table);
+    QCOMPARE(events.started.value(0).school, 1);
+    QCOMPARE(events.lastRows, rows);
+    QVERIFY(messenger.messages.isEmpty());
+}
+
+void TestReport::studentFileReport() {
+    QTemporaryDir out;
+    const QString path = out.path() + u'/';
+    const QString file = path + QStringLiteral("Schueler.txt");
+    Connected db(trouble_);
+    // Without an observer first: the report must not change a byte of the file.
+    RecordingMessenger quiet;
+    QVERIFY(OIWriteExport(quiet).WriteExportFile(db.work, db.rows, path, QStringLiteral("schueler"),
+                                                 u"1"_s, 1, false));
+    const QByteArray unobserved = readBytes(file);
+
+    RecordingMessenger messenger;
+    ExportCommands commands(db.work, db.rows, messenger);
+    QVERIFY(commands.exportSelected(path, QStringLiteral("schueler"), false));
+    QCOMPARE(readBytes(file), unobserved);
+    const QString reportPath = path + ReportName;
+    QCOMPARE(commands.reportPath(), reportPath);
+    QCOMPARE(commands.problemLines(), 4);
+    QCOMPARE(messenger.messages, QStringList({QStringLiteral("Datei(en) wurde erzeugt.(1/1)"),
+                                              ExportCommands::problemsMessage(4, reportPath)}));
+    QVERIFY(messenger.messages.last().contains(reportPath));
+
+    // The report's line numbers are those of the file, whatever order the rows came in.
+    const QStringList lines = readLines(file);
+    QCOMPARE(lines.size(), 6);
+    auto lineOf = [&](const QString& puId) {
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (lines[i] != StudentSubstitute && lines[i].section(u'~', 1, 1) == puId)
+                return QString::number(i + 1);
+        }
+        return QStringLiteral("?");
+    };
+    const QString substituteLine = QString::number(lines.indexOf(StudentSubstitute) + 1);
+    const QString report = readText(reportPath);
+    QStringList expected = {
+        u"  Zeile %1, pu_id 2: \"~\" als \"-\" geschrieben in \"Müller~Lüdenscheidt\""_s.arg(
+            lineOf(u"2"_s)),
+        u"  Zeile %1, pu_id 2: Zeilenumbruch gelöscht in \"Frei↵burg\""_s.arg(lineOf(u"2"_s)),
+        // Read twice for two groups of fields, reported once.
+        u"  Zeile %1, pu_id 3: Fremdsprache \"QQ\" steht in keiner Schlüsseltabelle, Feld leer "
+        "gelassen"_s.arg(lineOf(u"3"_s)),
+        u"  Zeile %1, pu_id 3: Muttersprache \"XYZ\" steht in keiner Schlüsseltabelle, "
+        "geschrieben als \"sonstige Sprache\""_s.arg(lineOf(u"3"_s)),
+        u"  Zeile %1, pu_id 3: Geburtsland \"Atlantis\" steht in keiner Schlüsseltabelle, "
+        "geschrieben als \"000\""_s.arg(lineOf(u"3"_s)),
+        // The database's own text, whatever its driver words it like.
+        u"  Zeile %1, pu_id 4: Ersatzzeile geschrieben: …aufloesung…"_s.arg(substituteLine),
+        u"  Zeile %1, pu_id (leer): Datensatz ohne pu_id"_s.arg(lineOf(QString())),
+    };
+    QStringList actual = reportRows(report);
+    for (QString& row : actual) {
+        const qsizetype reason = row.indexOf(u"Ersatzzeile geschrieben: "_s);
+        if (reason >= 0 && row.contains(u"aufloesung"_s) && !row.contains(u'\n'))
+            row = row.left(reason) + u"Ersatzzeile geschrieben: …aufloesung…"_s;
+    }
+    // Rows in file order, the notes of one row in the order of its fields.
+    QCOMPARE(actual.size(), expected.size());
+    std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+        return a.section(u',', 0, 0).mid(8).toInt() < b.section(u',', 0, 0).mid(8).toInt();
+    });
+    QCOMPARE(actual, expected);
+    QVERIFY2(report.contains(u"%1 (Tabelle schueler, Schule 1 von 1): 5 Zeilen geschrieben, 4 mit "
+                             "Problemen\n"_s.arg(file)),
+             qPrintable(report));
+    QVERIFY(report.contains(u"== Auswahl exportieren (Tabelle schueler), begonnen "_s));
+    QVERIFY(report.contains(u"Exportpfad: %1\n"_s.arg(path)));
+    QVERIFY(report.contains(
+        u"Ergebnis: Export abgeschlossen.\nGeschriebene Dateien: 1, Zeilen mit Problemen darin: "
+        "4\n"_s));
+}
+
+void TestReport::problemLineNamesTheKey_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("problem");
+    const QString address =
+        QStringLiteral("insert into adresse (ad_id, strasse) values (9, 'Weg 9')");
+    QTest::newRow("teachers") << "lehrer"
+                              << QStringList{"insert into lehrer (le_id, id_stammschule, "
+                                             "id_hauptadresse, name_1) values (5, 1, 9, 'A~B')",
+                                             address}
+                              << "Zeile 2, le_id 5: \"~\" als \"-\" geschrieben in \"A~B\"";
+    QTest::newRow("classes") << "klasse"
+                             << QStringList{"insert into klasse (kl_id, sc_id, klasse) values (7, "
+                                            "1, 'K~1')"}
+                             << "Zeile 2, kl_id 7: \"~\" als \"-\" geschrieben in \"K~1\"";
+    QTest::newRow("companies")
+        << "betrieb"
+        << QStringList{"insert into betrieb (bt_id, id_hauptadresse, name_1) values (8, 9, "
+                       "'X~Y')",
+                       address}
+        << "Zeile 2, bt_id 8: \"~\" als \"-\" geschrieben in \"X~Y\"";
+    QTest::newRow("media") << "artikel"
+                           << QStringList{"insert into artikel (ar_id, titel) values (3, 'T~T')"}
+                           << "Zeile 2, ar_id 3: \"~\" als \"-\" geschrieben in \"T~T\"";
+    QTest::newRow("neighbouring schools")
+        << "schule"
+        << QStringList{"insert into schule (sc_id, schul_nr, amtl_bez_1, id_hauptadresse) values "
+                       "(1, '0410', 'S~S', 9)",
+                       address}
+        << "Zeile 2, schul_nr 0410: \"~\" als \"-\" geschrieben in \"S~S\"";
+    QTest::newRow("neighbouring school, substitute line")
+        << "schule"
+        << QStringList{"insert into schule (sc_id, schul_nr, id_hauptadresse) values (1, '0410', "
+                       "9)",
+                       address, "alter table adresse rename column s_gem_kz to gemeinde"}
+        << "Zeile 2, schul_nr 0410: Ersatzzeile geschrieben: Spalte \"s_gem_kz\" nicht gefunden";
+    QTest::newRow("careers") << "Laufbahn"
+                             << QStringList{"insert into schueler (pu_id, akt_klasse) values (6, "
+                                            "'10~a')"}
+                             << "Zeile 2, pu_id 6: \"~\" als \"-\" geschrieben in \"10~a\"";
+    // The career file's substitute line for a student without id.
+    QTest::newRow("career without pu_id")
+        << "Laufbahn" << QStringList{"insert into schueler (akt_klasse) values ('10a')"}
+        << "Zeile 2, pu_id (leer): Datensatz ohne pu_id";
+}
+
+void TestReport::problemLineNamesTheKey() {
+    QFETCH(QString, table);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, problem);
+    static int n = 0;
+    const TestDatabase db =
+        TestDatabase::sqlite(QStringLiteral("reportKey%1").arg(++n), statements);
+    Connected connected(db);
+    QTemporaryDir out;
+    RecordingMessenger messenger;
+    ExportReport report;
+    OIWriteExport writer(messenger, &report);
+    QVERIFY(writer.WriteExportFile(connected.work, connected.rows, out.path() + u'/', table, u"1"_s,
+                                   1, false));
+    QCOMPARE(reportRows(report.text()), QStringList{u"  "_s + problem});
+    QVERIFY2(report.text().contains(u": 1 Zeile geschrieben, 1 mit Problemen\n"_s),
+             qPrintable(report.text()));
+}
+
+void TestReport::shownValues_data() {
+    QTest::addColumn<LineNote>("note");
+    QTest::addColumn<QString>("text");
+    using K = LineNote::Kind;
+    const QString a60(60, u'a');
+    const QString b60(60, u'b');
+    QTest::newRow("CR LF, CR and LF each one mark")
+        << LineNote{K::LineBreaksDeleted, {}, u"a\r\nb\rc\nd"_s, {}}
+        << u"Zeilenumbruch gelöscht in \"a↵b↵c↵d\""_s;
+    QTest::newRow("both corrections") << LineNote{K::TildeAndLineBreaks, {}, u"a~b\nc"_s, {}}
+                                      << u"\"~\" als \"-\" geschrieben und Zeilenumbruch "
+                                         "gelöscht in \"a~b↵c\""_s;
+    // A long text is cut down to where the correction happened.
+    QTest::newRow("long, tilde in the middle")
+        << LineNote{K::TildeReplaced, {}, a60 + u'~' + b60, {}}
+        << u"\"~\" als \"-\" geschrieben in \"…"_s + QString(30, u'a') + u'~' + QString(49, u'b') +
+               u"…\""_s;
+    QTest::newRow("long, tilde at the end")
+        << LineNote{K::TildeReplaced, {}, a60 + b60 + u'~', {}}
+        << u"\"~\" als \"-\" geschrieben in \"…"_s + QString(19, u'a') + b60 + u"~\""_s;
+    QTest::newRow("long, line break at the start")
+        << LineNote{K::LineBreaksDeleted, {}, u'\n' + a60 + b60, {}}
+        << u"Zeilenumbruch gelöscht in \"↵"_s + a60 + QString(19, u'b') + u"…\""_s;
+    QTest::newRow("unknown code written as a default")
+        << LineNote{K::UnknownCode, u"Geburtsland"_s, u"Atlantis"_s, u"000"_s}
+        << u"Geburtsland \"Atlantis\" steht in keiner Schlüsseltabelle, geschrieben als "
+           "\"000\""_s;
+}
+
+void TestReport::shownValues() {
+    QFETCH(LineNote, note);
+    QFETCH(QString, text);
+    QCOMPARE(ExportReport::describe(note), text);
+}
+
+void TestReport::cancelDiscardsTheFile() {
+    // Asked to stop after the second line: the file is dropped, the previous one stays, and no
+    // temporary file is left behind.
+    Connected db(all_[Backend::Sqlite]);
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("Schueler.txt"));
+    QFile previous(file);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("alt\r\n");
+    previous.close();
+    RecordingMessenger messenger;
+    Events events;
+    events.cancelAfter = 2;
+    OIWriteExport writer(messenger, &events);
+    QVERIFY_THROWS_EXCEPTION(ExportCancelled,
+                             writer.WriteExportFile(db.work, db.rows, out.path() + u'/',
+                                                    QStringLiteral("schueler"), u"1"_s, 1, false));
+    QCOMPARE(events.log, QStringList({u"started 4"_s, u"discarded 2"_s}));
+    QCOMPARE(readBytes(file), QByteArray("alt\r\n"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Schueler.txt"});
+    // A cancel that comes before the file does not create it.
+    QVERIFY_THROWS_EXCEPTION(ExportCancelled,
+                             writer.WriteExportFile(db.work, db.rows, out.path() + u'/',
+                                                    QStringLiteral("lehrer"), u"1"_s, 1, false));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Schueler.txt"});
+    QVERIFY(messenger.messages.isEmpty());
+}
+
+void TestReport::reportOfFailedCommands_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("blockTeacherFile");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("reportHas");
+    QTest::newRow("query fails")
+        << QStringList{"drop table adresse"} << false
+        << QStringList{"Fehler beim erzeugen der Daten!"}
+        << QStringList{"/Lehrer.txt (Tabelle lehrer, Schule 1 von 2): nach 0 Zeilen verworfen, "
+                       "die vorherige Fassung der Datei bleibt\n",
+                       "Ergebnis: Export fehlgeschlagen: ", "adresse",
+                       "Geschriebene Dateien: 0, Zeilen mit Problemen darin: 0\n"};
+    QTest::newRow("teacher file cannot be created")
+        << QStringList{} << true
+        << QStringList{ExportCommands::SeveralSchoolsMessage, OIWriteExport::CannotCreateMessage}
+        << QStringList{"/Lehrer.txt: konnte nicht angelegt werden.\n",
+                       "Ergebnis: Nicht jede Datei konnte angelegt werden.\n"
+                       "Geschriebene Dateien: 0, Zeilen mit Problemen darin: 0\n"};
+}
+
+void TestReport::reportOfFailedCommands() {
+    QFETCH(QStringList, statements);
+    QFETCH(bool, blockTeacherFile);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, reportHas);
+    static int n = 0;
+    const TestDatabase broken =
+        TestDatabase::sqlite(QStringLiteral("reportFailed%1").arg(++n), allTables() + statements);
+    Connected db(broken);
+    QTemporaryDir out;
+    if (blockTeacherFile)
+        QVERIFY(QDir(out.path()).mkdir(QStringLiteral("Lehrer.txt")));
+    RecordingMessenger messenger;
+    ExportCommands commands(db.work, db.rows, messenger);
+    QVERIFY(!commands.exportAll(out.path() + u'/', false));
+    if (!blockTeacherFile)
+        messages.prepend(ExportCommands::SeveralSchoolsMessage);
+    QCOMPARE(messenger.messages, messages);
+    const QString report = readText(out.filePath(ReportName));
+    for (const QString& part : reportHas)
+        QVERIFY2(report.contains(part), qPrintable(part + u"\nnot in\n"_s + report));
+}
+
+void TestReport::commandsOfOneSessionShareTheReport() {
+    // The command line runs one command per table: the report keeps them all.
+    Connected db(trouble_);
+    QTemporaryDir out;
+    RecordingMessenger messenger;
+    ExportCommands commands(db.work, db.rows, messenger);
+    QVERIFY(commands.exportSelected(out.path() + u'/', QStringLiteral("klasse"), false));
+    QCOMPARE(commands.problemLines(), 0);
+    QVERIFY(commands.exportSelected(out.path() + u'/', QStringLiteral("schueler"), false));
+    QCOMPARE(commands.problemLines(), 4);
+    QVERIFY(commands.exportSelected(out.path() + u'/', QStringLiteral("lehrer"), false));
+    QCOMPARE(commands.problemLines(), 0);
+    const QString report = readText(out.filePath(ReportName));
+    QCOMPARE(report.count(u"== Auswahl exportieren (Tabelle "_s), 3);
+    QCOMPARE(reportRows(report).size(), 7);
+    // Only the command with problem lines says so.
+    QCOMPARE(messenger.messages.filter(ReportName).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestReport)
+#include "test_report.moc"
