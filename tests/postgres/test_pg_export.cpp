@@ -3,11 +3,12 @@
 // every line. Rows come in the order the source database delivers them (no source query
 // sorts), and a PostgreSQL join may deliver them in another order than SQLite; so the record
 // lines are compared as a whole set, the header line in its place.
+#include "DemoDatabase.h"
+#include "ExportCli.h"
 #include "ExportFiles.h"
 #include "TestDatabase.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,31 +17,6 @@
 using Backend = TestDatabase::Backend;
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// The command line, in the fixture's ODBC environment.
-Run runCli(const QString& dsn, const QString& outDir, const QStringList& extra) {
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ODBCINI"), TestDatabase::odbcIniPath());
-    env.insert(QStringLiteral("ODBCSYSINI"), TestDatabase::scratchDir());
-    env.insert(QStringLiteral("ORVANDIS_DB_PASSWORD"), QStringLiteral("qzo"));
-    cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(ORVANDIS_EXPORT_CLI),
-              QStringList{QStringLiteral("--dsn"), dsn, QStringLiteral("--out"), outDir} + extra);
-    Run run;
-    if (!cli.waitForFinished(300000) || cli.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = cli.exitCode();
-    run.out = cli.readAllStandardOutput();
-    run.err = cli.readAllStandardError();
-    return run;
-}
 
 QList<QByteArray> lines(const QByteArray& bytes) {
     return bytes.split('\n');
@@ -64,24 +40,13 @@ void TestPgExport::initTestCase() {
     if (!TestDatabase::postgresAvailable())
         QSKIP(qPrintable(TestDatabase::postgresMissing()));
     for (int schools : {1, 2}) {
-        QString names[2];
-        for (Backend backend : {Backend::Sqlite, Backend::PostgreSql}) {
-            const QString name =
-                QStringLiteral("demo%1_%2").arg(TestDatabase::backendName(backend)).arg(schools);
-            const QString script =
-                TestDatabase::scratchDir() + u'/' + name + QStringLiteral(".sql");
-            QProcess demo;
-            demo.start(QStringLiteral(ORVANDIS_DEMO_DB),
-                       {QStringLiteral("--students"), QStringLiteral("300"),
-                        QStringLiteral("--schools"), QString::number(schools),
-                        QStringLiteral("--dialect"), TestDatabase::backendName(backend),
-                        QStringLiteral("--out"), script});
-            QVERIFY(demo.waitForFinished(120000));
-            QCOMPARE(demo.exitCode(), 0);
-            names[backend == Backend::Sqlite ? 0 : 1] =
-                TestDatabase::fromScript(backend, name, script).dsn();
-        }
-        dsns_.insert(schools, {names[0], names[1]});
+        dsns_.insert(schools,
+                     {demoDatabase(Backend::Sqlite, QStringLiteral("demoSqlite%1").arg(schools),
+                                   300, schools)
+                          .dsn(),
+                      demoDatabase(Backend::PostgreSql,
+                                   QStringLiteral("demoPostgres%1").arg(schools), 300, schools)
+                          .dsn()});
     }
 }
 
@@ -101,16 +66,25 @@ void TestPgExport::fullExportMatches() {
         multiSchool ? QStringList{QStringLiteral("--multi-school")} : QStringList();
     QTemporaryDir fromSqlite;
     QTemporaryDir fromPostgres;
-    const Run sqlite = runCli(dsns_[schools].first, fromSqlite.path(), extra);
-    const Run postgres = runCli(dsns_[schools].second, fromPostgres.path(), extra);
+    const CliRun sqlite = runExportCli(QStringList{QStringLiteral("--dsn"), dsns_[schools].first,
+                                                   QStringLiteral("--out"), fromSqlite.path()} +
+                                       extra);
+    const CliRun postgres = runExportCli(QStringList{QStringLiteral("--dsn"), dsns_[schools].second,
+                                                     QStringLiteral("--out"), fromPostgres.path()} +
+                                         extra);
 
-    QVERIFY2(sqlite.exitCode == 0, sqlite.err.constData());
-    QVERIFY2(postgres.exitCode == 0, postgres.err.constData());
-    QCOMPARE(postgres.out, sqlite.out);
-    QCOMPARE(postgres.err, sqlite.err);
+    // Every file written: 0, or 4 when lines had problems (the demo data has such rows on
+    // purpose; the export's log names them).
+    QVERIFY2(sqlite.exitCode == 0 || sqlite.exitCode == 4, sqlite.err.constData());
+    QCOMPARE(postgres.exitCode, sqlite.exitCode);
+    // The messages name the export folder, which differs.
+    QCOMPARE(QString::fromUtf8(postgres.out).replace(fromPostgres.path(), QStringLiteral("DIR")),
+             QString::fromUtf8(sqlite.out).replace(fromSqlite.path(), QStringLiteral("DIR")));
+    QCOMPARE(QString::fromUtf8(postgres.err).replace(fromPostgres.path(), QStringLiteral("DIR")),
+             QString::fromUtf8(sqlite.err).replace(fromSqlite.path(), QStringLiteral("DIR")));
 
-    const QStringList files = QDir(fromSqlite.path()).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(QDir(fromPostgres.path()).entryList(QDir::Files, QDir::Name), files);
+    const QStringList files = QDir(fromSqlite.path()).entryList({QStringLiteral("*.txt")});
+    QCOMPARE(QDir(fromPostgres.path()).entryList({QStringLiteral("*.txt")}), files);
     // Seven files, and the student, teacher and class files once more per further school.
     QCOMPARE(files.size(), 7 + 3 * (schools - 1));
     for (const QString& file : files) {

@@ -1,0 +1,412 @@
+// The faults a real migration meets, each ending with a clear German message and nothing lost:
+// the server stops midway, the export folder becomes unwritable, a file cannot be written to
+// its end, the login fails; and values that look like SQL stay data.
+#include "ConnectionString.h"
+#include "DemoDatabase.h"
+#include "ExportCli.h"
+#include "ExportCommands.h"
+#include "ExportFiles.h"
+#include "OIWriteExport.h"
+#include "QueryDataSet.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+using Backend = TestDatabase::Backend;
+
+namespace {
+
+const Backend AllBackends[] = {Backend::Sqlite, Backend::PostgreSql};
+
+const QString ConnectFailedMessage =
+    QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
+const QByteArray Previous = "alt\r\n";
+// The files of the first school and those that only further schools add.
+const QStringList FirstSchoolFiles = {
+    QStringLiteral("Lehrer.txt"),  QStringLiteral("Betriebe.txt"),
+    QStringLiteral("Klasse.txt"),  QStringLiteral("Schueler.txt"),
+    QStringLiteral("artikel.txt"), QStringLiteral("Umgebungsschulen.txt"),
+    QStringLiteral("Laufbahn.txt")};
+const QStringList SecondSchoolFiles = {QStringLiteral("Lehrer2.txt"), QStringLiteral("Klasse2.txt"),
+                                       QStringLiteral("Schueler2.txt")};
+
+QString sqlText(const QString& value) {
+    QString quoted = value;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+// An export folder that holds the files of an earlier export.
+void writePrevious(const QString& dir, const QStringList& names) {
+    for (const QString& name : names) {
+        QFile file(dir + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Previous);
+    }
+}
+
+// The export's log, written beside the files.
+const QString ReportFile = QStringLiteral("Exportprotokoll.log");
+
+// Everything in a folder but the export's log, sorted; compare with sorted(expected names).
+// A half-written file would show here under a name of its own.
+QStringList entries(const QString& dir) {
+    QStringList names =
+        QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.removeAll(ReportFile);
+    return sorted(names);
+}
+
+// A file that an export wrote completely: its header and at least one record, line-ended.
+bool freshlyWritten(const QString& path) {
+    const QByteArray bytes = readBytes(path);
+    return bytes != Previous && bytes.endsWith("\r\n") && bytes.count("\r\n") >= 2;
+}
+
+// Whether any four characters in a row of a secret show in the text.
+bool showsPartOf(const QByteArray& text, const QString& secret) {
+    const QString haystack = QString::fromUtf8(text);
+    for (qsizetype i = 0; i + 4 <= secret.size(); ++i) {
+        if (haystack.contains(secret.mid(i, 4)))
+            return true;
+    }
+    return false;
+}
+
+QStringList cliArgs(const QString& dsn, const QString& out, const QStringList& more = {}) {
+    return QStringList{QStringLiteral("--dsn"), dsn, QStringLiteral("--out"), out} + more;
+}
+
+class HookMessenger : public Messenger {
+public:
+    void show(Kind, const QString& text) override {
+        messages.append(text);
+        if (hook)
+            hook(text);
+    }
+    QStringList messages;
+    std::function<void(const QString&)> hook;
+};
+
+// One mebibyte of text that would end, comment out or extend a statement if it were SQL.
+QString megabyteText() {
+    QString text;
+    const QString piece = QStringLiteral("Absatz %1: Äöü \"x\" 'y'; -- /* z */ ");
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += piece.arg(i);
+    text.truncate(1024 * 1024);
+    return text;
+}
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+
+    // The demo database with two schools on each backend that is there.
+    QHash<Backend, TestDatabase> demo_;
+    // An empty PostgreSQL database and a DSN that reaches it over TCP with a password.
+    QString loginRole_;
+    QString loginPassword_ = QStringLiteral("Richtig;}{=Pass ");
+    QString loginDsn_;
+
+private slots:
+    void initTestCase();
+
+    void serverStopsMidExport();
+    void folderBecomesUnwritable_data();
+    void folderBecomesUnwritable();
+    void fileCannotBeWrittenToItsEnd_data();
+    void fileCannotBeWrittenToItsEnd();
+    void loginFailsWithoutShowingPassword_data();
+    void loginFailsWithoutShowingPassword();
+    void sqlLookingValuesStayData_data();
+    void sqlLookingValuesStayData();
+};
+
+void TestFaults::initTestCase() {
+    demo_.insert(Backend::Sqlite,
+                 demoDatabase(Backend::Sqlite, QStringLiteral("faultsDemoSqlite"), 300, 2));
+    if (!TestDatabase::postgresAvailable())
+        return;
+    demo_.insert(Backend::PostgreSql,
+                 demoDatabase(Backend::PostgreSql, QStringLiteral("faultsDemoPostgres"), 300, 2));
+    const TestDatabase login = TestDatabase::postgres(QStringLiteral("faultsLogin"));
+    loginRole_ = QStringLiteral("login_%1").arg(QCoreApplication::applicationPid());
+    TestDatabase::postgresAdmin({QStringLiteral("create role %1 login password %2")
+                                     .arg(loginRole_, sqlText(loginPassword_)),
+                                 QStringLiteral("grant connect on database \"%1\" to %2")
+                                     .arg(login.databaseName(), loginRole_)});
+    login.exec(
+        {QStringLiteral("grant select on all tables in schema public to %1").arg(loginRole_)});
+    loginDsn_ = QStringLiteral("faultsLoginTcp");
+    login.registerPasswordDsn(loginDsn_);
+}
+
+#define SKIP_WITHOUT(backend)                                                                      \
+    if (!demo_.contains(backend))                                                                  \
+    QSKIP(qPrintable(TestDatabase::postgresMissing()))
+
+void TestFaults::serverStopsMidExport() {
+    SKIP_WITHOUT(Backend::PostgreSql);
+    // A server of this test's own, so that stopping it disturbs no other test.
+    QTemporaryDir scratch;
+    const QString info = scratch.filePath(QStringLiteral("cluster.env"));
+    const QString control = QStringLiteral(ORVANDIS_PG_CLUSTER_SCRIPT);
+    QCOMPARE(QProcess::execute(control, {QStringLiteral("start"), info}), 0);
+    const auto stopServer = qScopeGuard([&] {
+        QProcess::execute(control, {QStringLiteral("stop"), info});
+    });
+    const QHash<QString, QString> cluster = TestDatabase::readInfoFile(info);
+    const QString postgres = QStringLiteral("postgres");
+    const QString dba = QStringLiteral("dba");
+    const QString database = QStringLiteral("faults");
+    TestDatabase::psql(cluster, postgres, postgres, "create database faults owner dba", false);
+    QFile script(demoScript(Backend::PostgreSql, QStringLiteral("faultsStop"), 300, 1));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    TestDatabase::psql(cluster, dba, database, script.readAll(), false);
+    const QByteArray middle =
+        TestDatabase::psql(cluster, dba, database,
+                           "select pu_id from schueler order by pu_id offset 150 limit 1")
+            .trimmed();
+    QVERIFY(!middle.isEmpty());
+    // The lookups of one student in the middle of the student file wait for a gate that never
+    // opens; the index keeps every other student's lookups away from that row.
+    TestDatabase::psql(
+        cluster, dba, database,
+        "create table gate (offen integer);\n"
+        "create function pause_at(id integer) returns boolean language plpgsql volatile as $$\n"
+        "begin\n"
+        "  if id = " +
+            middle +
+            " then\n"
+            "    while not exists (select 1 from gate) loop perform pg_sleep(0.05); end loop;\n"
+            "  end if;\n"
+            "  return true;\n"
+            "end $$;\n"
+            "alter table schue_sc rename to schue_sc_rows;\n"
+            "create view schue_sc as select * from schue_sc_rows where pause_at(pu_id);\n"
+            "alter database faults set enable_seqscan = off;\n");
+    TestDatabase::registerDsn(
+        QStringLiteral("faultsOwnServer"),
+        TestDatabase::postgresDsnLines(cluster.value(QStringLiteral("PGHOST")),
+                                       cluster.value(QStringLiteral("PGPORT")), database));
+
+    QTemporaryDir out;
+    writePrevious(out.path(), FirstSchoolFiles);
+    QProcess cli;
+    startExportCli(cli, cliArgs(QStringLiteral("faultsOwnServer"), out.path()));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QVERIFY2(cli.state() == QProcess::Running, cli.readAllStandardError().constData());
+        QVERIFY2(waited.elapsed() < 60000, "the export never reached the student in the middle");
+        if (TestDatabase::psql(cluster, postgres, database,
+                               "select count(*) from pg_stat_activity "
+                               "where wait_event = 'PgSleep'")
+                .trimmed() == "1")
+            break;
+        QThread::msleep(100);
+    }
+    QCOMPARE(QProcess::execute(control, {QStringLiteral("stop"), info}), 0);
+    const CliRun run = finishExportCli(cli, 60000);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains("Fehler beim erzeugen der Daten!") ||
+                 run.err.contains("Fehler beim erzeugen der Daten!"),
+             run.err.constData());
+    QVERIFY2(run.err.contains("Verbindung zur Datenbank ist abgebrochen"), run.err.constData());
+    // The files before the student file are new and whole; the student file and all after it
+    // are the earlier export's, and nothing half-written lies beside them.
+    for (const QString& name : FirstSchoolFiles.mid(0, 3))
+        QVERIFY2(freshlyWritten(out.filePath(name)), qPrintable(name));
+    for (const QString& name : FirstSchoolFiles.mid(3))
+        QCOMPARE(readBytes(out.filePath(name)), Previous);
+    QCOMPARE(entries(out.path()), sorted(FirstSchoolFiles));
+}
+
+void TestFaults::folderBecomesUnwritable_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend b : AllBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+void TestFaults::folderBecomesUnwritable() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    db::QueryDataSet rows(QStringLiteral("Query1"));
+    db::QueryDataSet work(QStringLiteral("Querytmp"));
+    rows.connect(demo_[backend].connectionString());
+    work.connect(demo_[backend].connectionString());
+
+    QTemporaryDir out;
+    const QByteArray folder = QFile::encodeName(out.path());
+    // Root may write anywhere; the files are written under another user's rights instead, as
+    // a secretary's session would.
+    const bool root = geteuid() == 0;
+    if (root) {
+        QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+        setfsuid(65534);
+    }
+    const auto restore = qScopeGuard([&] {
+        ::chmod(folder.constData(), 0700);
+        if (root)
+            setfsuid(0);
+    });
+    HookMessenger messenger;
+    // Right after the first school's files, before the second school's first file.
+    messenger.hook = [&](const QString& text) {
+        if (text.endsWith(QStringLiteral("(1/2)")))
+            QCOMPARE(::chmod(folder.constData(), 0555), 0);
+    };
+    ExportCommands commands(work, rows, messenger);
+    QVERIFY(!commands.exportAll(out.path() + u'/', false));
+
+    // (A note on the export's log may follow.)
+    QCOMPARE(
+        messenger.messages.mid(0, 3),
+        QStringList({ExportCommands::SeveralSchoolsMessage,
+                     QStringLiteral("Datei(en) wurden unter dem angegebenen Pfad erzeugt.(1/2)"),
+                     OIWriteExport::CannotCreateMessage}));
+    for (const QString& name : FirstSchoolFiles)
+        QVERIFY2(freshlyWritten(out.filePath(name)), qPrintable(name));
+    QCOMPARE(entries(out.path()), sorted(FirstSchoolFiles));
+}
+
+void TestFaults::fileCannotBeWrittenToItsEnd_data() {
+    folderBecomesUnwritable_data();
+}
+
+void TestFaults::fileCannotBeWrittenToItsEnd() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    QTemporaryDir out;
+    writePrevious(out.path(), FirstSchoolFiles + SecondSchoolFiles);
+    // 64 KiB hold the teacher, company and class files but not the student file.
+    const CliRun run = runExportCli(
+        cliArgs(demo_[backend].dsn(), out.path()), QStringLiteral("qzo"),
+        {QStringLiteral("prlimit"), QStringLiteral("--fsize=65536"), QStringLiteral("--")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("Fehler beim erzeugen der Daten!"), run.err.constData());
+    QVERIFY2(run.err.contains("Schueler.txt konnte nicht geschrieben werden"), run.err.constData());
+    for (const QString& name : FirstSchoolFiles.mid(0, 3))
+        QVERIFY2(freshlyWritten(out.filePath(name)), qPrintable(name));
+    for (const QString& name : FirstSchoolFiles.mid(3) + SecondSchoolFiles)
+        QCOMPARE(readBytes(out.filePath(name)), Previous);
+    QCOMPARE(entries(out.path()), sorted(FirstSchoolFiles + SecondSchoolFiles));
+}
+
+void TestFaults::loginFailsWithoutShowingPassword_data() {
+    QTest::addColumn<bool>("needsServer");
+    QTest::addColumn<QString>("dsnName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("connects");
+    const QString wrong = QStringLiteral("Falsch;}{=Geheim ");
+    QTest::newRow("missing DSN") << false << "KeineSolcheQuelle" << wrong << false;
+    QTest::newRow("wrong password") << true << "" << wrong << false;
+    QTest::newRow("right password") << true << "" << loginPassword_ << true;
+}
+
+void TestFaults::loginFailsWithoutShowingPassword() {
+    QFETCH(bool, needsServer);
+    QFETCH(QString, dsnName);
+    QFETCH(QString, password);
+    QFETCH(bool, connects);
+    if (needsServer && loginDsn_.isEmpty())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    const QString dsn = needsServer ? loginDsn_ : dsnName;
+    const QString user = needsServer ? loginRole_ : QStringLiteral("dba");
+    QTemporaryDir out;
+    const CliRun run =
+        runExportCli(cliArgs(dsn, out.path(), {QStringLiteral("--user"), user}), password);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, connects ? 0 : 3);
+    QCOMPARE(run.err.contains(ConnectFailedMessage.toUtf8()), !connects);
+    for (const QString& secret : {password, loginPassword_}) {
+        QVERIFY2(!showsPartOf(run.out, secret), run.out.constData());
+        QVERIFY2(!showsPartOf(run.err, secret), run.err.constData());
+    }
+    // The empty database has no school, so even a good login writes nothing.
+    QVERIFY(entries(out.path()).isEmpty());
+}
+
+void TestFaults::sqlLookingValuesStayData_data() {
+    folderBecomesUnwritable_data();
+}
+
+void TestFaults::sqlLookingValuesStayData() {
+    QFETCH(Backend, backend);
+    if (backend == Backend::PostgreSql && !TestDatabase::postgresAvailable())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    const QString shared = QStringLiteral("Rock'n'Roll\"; drop table artikel; --");
+    const QString alwaysTrue = QStringLiteral("x' or '1'='1");
+    const QString authorKey = QStringLiteral("Müller'; delete from schluessel; --");
+    const QString author = QStringLiteral("Müller, Hans /* Autor */; select 1");
+    const QString big = megabyteText();
+    const TestDatabase db = TestDatabase::create(
+        backend, QStringLiteral("faultsValues%1").arg(TestDatabase::backendName(backend)),
+        {QStringLiteral("insert into artikel (ar_id, artikelnummer, titel, buch_inhalt) values "
+                        "(1, 'A1', %1, %2)")
+             .arg(sqlText(shared), sqlText(big)),
+         QStringLiteral("insert into artikel (ar_id, artikelnummer, titel) values (2, 'A2', %1)")
+             .arg(sqlText(shared)),
+         QStringLiteral("insert into artikel (ar_id, artikelnummer, titel) values (3, 'A3', %1)")
+             .arg(sqlText(alwaysTrue)),
+         QStringLiteral("insert into artikel_info values (1, 'AUTOR', %1)").arg(sqlText(authorKey)),
+         QStringLiteral("insert into artikel_info values (3, 'AUTOR', %1)")
+             .arg(sqlText(QStringLiteral("' or ''='"))),
+         QStringLiteral("insert into schluessel values ('AUTOR', %1, %2, NULL)")
+             .arg(sqlText(authorKey), sqlText(author)),
+         QStringLiteral("insert into schluessel values ('AUTOR', 'X', 'Falscher Autor', NULL)")});
+    db::QueryDataSet rows(QStringLiteral("Query1"));
+    db::QueryDataSet work(QStringLiteral("Querytmp"));
+    rows.connect(db.connectionString());
+    work.connect(db.connectionString());
+    QTemporaryDir out;
+    HookMessenger messenger;
+    OIWriteExport writer(messenger);
+    QVERIFY(writer.WriteExportFile(work, rows, out.path() + u'/', QStringLiteral("artikel"),
+                                   QString(), 1, false));
+
+    const QStringList lines = readLines(out.filePath(QStringLiteral("artikel.txt")));
+    QCOMPARE(lines.size(), 4);
+    QHash<QString, QStringList> byNumber;
+    for (const QString& line : lines.mid(1))
+        byNumber.insert(line.section(u'~', 0, 0), line.split(u'~'));
+    // Fields: 1 title (a shared title gets the number in front), 8 author, 24 remark.
+    QCOMPARE(byNumber[QStringLiteral("A1")].value(1), QStringLiteral("A1") + shared);
+    QCOMPARE(byNumber[QStringLiteral("A2")].value(1), QStringLiteral("A2") + shared);
+    // A key pasted into the SQL would have matched every title and found the wrong author.
+    QCOMPARE(byNumber[QStringLiteral("A3")].value(1), alwaysTrue);
+    QCOMPARE(byNumber[QStringLiteral("A3")].value(8), QString());
+    QCOMPARE(byNumber[QStringLiteral("A1")].value(8), author);
+    const QString remark = byNumber[QStringLiteral("A1")].value(24);
+    QCOMPARE(remark.size(), big.size());
+    QVERIFY(remark == big);
+    // Nothing was dropped or deleted.
+    rows.open(QStringLiteral("select count(*) as n from artikel"));
+    QCOMPARE(rows.field(u"n"), QStringLiteral("3"));
+    rows.open(QStringLiteral("select count(*) as n from schluessel"));
+    QCOMPARE(rows.field(u"n"), QStringLiteral("2"));
+}
+
+QTEST_GUILESS_MAIN(TestFaults)
+#include "test_faults.moc"
