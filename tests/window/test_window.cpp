@@ -1,6 +1,7 @@
 // The main window against real SQLite databases through ODBC: its controls, connecting,
 // browsing, resizing, and both export commands as the user starts them from the window.
 #include "DefaultPassword.h"
+#include "DemoDatabase.h"
 #include "ExportFiles.h"
 #include "ExportLayout.h"
 #include "HauptForm.h"
@@ -12,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -105,6 +108,8 @@ private:
     const TFRMOrvandisDBImport& window_;
 };
 
+constexpr int LargeStudents = 3000;
+
 QString at(const QString& state, const QString& text) {
     return state + QStringLiteral(": ") + text;
 }
@@ -157,6 +162,43 @@ QStringList filesIn(const QString& dir) {
     return files;
 }
 
+// Samples the progress panel whenever the export lets the window's events through: the
+// window's state and the panel's text, each change once.
+class Sampler {
+public:
+    explicit Sampler(const TFRMOrvandisDBImport& window) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &window] {
+            if (!window.pnlFortschritt->isVisible())
+                return;
+            const QString sample = stateOf(window) + QStringLiteral(": ") +
+                                   window.lblFortschritt->text().replace(u'\n', u'|');
+            if (seen.isEmpty() || seen.last() != sample)
+                seen << sample;
+            if (onSample)
+                onSample();
+        });
+        timer_.start();
+    }
+    QStringList seen;
+    std::function<void()> onSample;
+
+private:
+    QTimer timer_;
+};
+
+// The rows done of a sample "...|1.234 von 3.000 Zeilen".
+int rowsOf(const QString& sample) {
+    static const QRegularExpression rows(QStringLiteral("\\|([0-9.]+) von "));
+    return rows.match(sample).captured(1).remove(u'.').toInt();
+}
+
+void writePrevious(const QString& file) {
+    QFile previous(file);
+    QVERIFY(previous.open(QIODevice::WriteOnly));
+    previous.write("alt\r\n");
+}
+
 bool haveBuilders(const QStringList& tables) {
     for (const QString& table : tables) {
         if (!findExportLayout(table))
@@ -173,6 +215,8 @@ class TestWindow : public QObject {
     QTemporaryDir settingsDir_;
     TestDatabase oneSchool_;
     TestDatabase twoSchools_;
+    // Large enough that the student file takes far longer than the window's repaint interval.
+    TestDatabase largeSchool_;
 
     // A shown window with its message seam and its export path in a fresh folder.
     struct Fixture {
@@ -232,6 +276,12 @@ private slots:
     void failureDuringExport_data();
     void failureDuringExport();
 
+    void progressNamesFileAndSchool();
+    void progressMovesWhileLocked();
+    void cancelInTheMiddle_data();
+    void cancelInTheMiddle();
+    void problemLinesMessage();
+
     void closeEndsProgram();
 };
 
@@ -241,6 +291,8 @@ void TestWindow::initTestCase() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
     oneSchool_ = makeDatabase(schoolRows({7}, {7}, {7}));
     twoSchools_ = makeDatabase(schoolRows({7, 9, 9}, {7, 9}, {9, 7}));
+    largeSchool_ = demoDatabase(TestDatabase::Backend::Sqlite, QStringLiteral("windowLarge"),
+                                LargeStudents, 1);
 }
 
 void TestWindow::controls_data() {
@@ -812,6 +864,136 @@ void TestWindow::failureDuringExport() {
     QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
     QVERIFY(f.window.TableX.isOpen());
     QCOMPARE(f.window.DBG1->model()->rowCount(), 2);
+}
+
+void TestWindow::progressNamesFileAndSchool() {
+    // Every file of the full export shows in the panel with its school, while the window stays
+    // locked; afterwards the panel is gone.
+    if (!haveBuilders(TFRMOrvandisDBImport::TableNames))
+        QSKIP("not every table has its record builder yet");
+    Fixture f(&twoSchools_);
+    f.connect();
+    Sampler sampler(f.window);
+    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
+    QStringList expected;
+    for (int school : {1, 2}) {
+        for (const auto& [file, rows] : QList<QPair<QString, int>>{{"Lehrer", 0},
+                                                                   {"Betriebe", 0},
+                                                                   {"Klasse", 1},
+                                                                   {"Schueler", 0},
+                                                                   {"artikel", 0},
+                                                                   {"Umgebungsschulen", 2},
+                                                                   {"Laufbahn", 3}}) {
+            const bool numbered = school > 1 && QStringList{"Lehrer", "Klasse"}.contains(file);
+            expected << QStringLiteral("locked/rows: %1%2.txt – Schule %3 von 2|0 von %4 Zeilen")
+                            .arg(file, numbered ? QString::number(school) : QString())
+                            .arg(school)
+                            .arg(rows);
+        }
+    }
+    expected.replace(expected.indexOf(QStringLiteral(
+                         "locked/rows: Schueler.txt – Schule 2 von 2|0 von 0 Zeilen")),
+                     QStringLiteral("locked/rows: Schueler2.txt – Schule 2 von 2|0 von 0 Zeilen"));
+    // The first sample of each file: a slow moment may add one of the same file later.
+    QStringList firsts;
+    for (const QString& sample : sampler.seen) {
+        if (firsts.isEmpty() || firsts.last().section(u'|', 0, 0) != sample.section(u'|', 0, 0))
+            firsts << sample;
+    }
+    QCOMPARE(firsts, expected);
+    QVERIFY(!f.window.pnlFortschritt->isVisible());
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+}
+
+void TestWindow::progressMovesWhileLocked() {
+    Fixture f(&largeSchool_);
+    f.connect();
+    f.selectEntry(QStringLiteral("schueler"));
+    Sampler sampler(f.window);
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY2(sampler.seen.size() >= 3, qPrintable(sampler.seen.join(u'\n')));
+    const QString head = QStringLiteral("locked/rows: Schueler.txt – Schule 1 von 1|");
+    QCOMPARE(sampler.seen.first(), head + QStringLiteral("0 von 3.000 Zeilen"));
+    // Painted in between, forward only, never beyond the count.
+    int last = -1;
+    for (const QString& sample : sampler.seen) {
+        QVERIFY2(sample.startsWith(head) && sample.endsWith(QStringLiteral(" von 3.000 Zeilen")),
+                 qPrintable(sample));
+        const int rows = rowsOf(sample);
+        QVERIFY2(rows > last && rows <= LargeStudents, qPrintable(sample));
+        last = rows;
+    }
+    QVERIFY(rowsOf(sampler.seen[1]) > 0 && rowsOf(sampler.seen[1]) < LargeStudents);
+    QCOMPARE(f.messages.seen.value(0), at("locked/rows", selected(1, 1)));
+    QCOMPARE(readLines(f.path() + QStringLiteral("Schueler.txt")).size(), LargeStudents + 1);
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+}
+
+void TestWindow::cancelInTheMiddle_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("Abbrechen") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+void TestWindow::cancelInTheMiddle() {
+    // Once the panel shows rows done, "Abbrechen" (or closing the window): the student file is
+    // discarded after the current line, the previous one stays, and the window unlocks and says
+    // so; closed, it goes once the export has ended.
+    QFETCH(bool, byClosing);
+    Fixture f(&largeSchool_);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.connect();
+    f.selectEntry(QStringLiteral("schueler"));
+    const QString students = f.path() + QStringLiteral("Schueler.txt");
+    writePrevious(students);
+    Sampler sampler(f.window);
+    int cancelledAt = -1;
+    sampler.onSample = [&] {
+        if (cancelledAt >= 0 || f.window.pgbFortschritt->value() == 0)
+            return;
+        cancelledAt = f.window.pgbFortschritt->value();
+        if (byClosing)
+            QVERIFY(!f.window.close());
+        else
+            QTest::mouseClick(f.window.btnAbbrechen, Qt::LeftButton);
+        QVERIFY(!f.window.btnAbbrechen->isEnabled());
+    };
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(cancelledAt > 0);
+    QCOMPARE(f.messages.seen, QStringList{at("free/table", ExportCommands::CancelledMessage)});
+    QCOMPARE(readBytes(students), QByteArray("alt\r\n"));
+    QCOMPARE(filesIn(f.out.path()), QStringList{"Schueler.txt"});
+    QCOMPARE(f.window.lockCalls, QList<bool>({false, true}));
+    QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+    QVERIFY(!f.window.pnlFortschritt->isVisible());
+    QCOMPARE(f.window.isVisible(), !byClosing);
+    // Stopped right after the line that was current when the click came.
+    const QString report =
+        QString::fromUtf8(readBytes(f.path() + QStringLiteral("Exportprotokoll.log")));
+    const QRegularExpressionMatch discarded =
+        QRegularExpression(QStringLiteral("Schueler.txt \\(Tabelle schueler, Schule 1 von 1\\): "
+                                          "nach ([0-9]+) von 3000 Zeilen verworfen"))
+            .match(report);
+    QVERIFY2(discarded.hasMatch(), qPrintable(report));
+    QCOMPARE(discarded.captured(1).toInt(), cancelledAt);
+    QVERIFY(report.contains(QStringLiteral("Ergebnis: Export abgebrochen.")));
+}
+
+void TestWindow::problemLinesMessage() {
+    // After the result message, one more names the problem lines and the report.
+    const TestDatabase db = makeDatabase(
+        schoolRows({7}, {7}, {7}) +
+        QStringList{"update schueler set id_hauptadresse = 501, s_muttersprache = 'XYZ'"});
+    Fixture f(&db);
+    f.connect();
+    f.selectEntry(QStringLiteral("schueler"));
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    const QString report = f.path() + QStringLiteral("Exportprotokoll.log");
+    QCOMPARE(f.messages.seen,
+             QStringList({at("locked/rows", selected(1, 1)),
+                          at("free/table", ExportCommands::problemsMessage(1, report))}));
+    QCOMPARE(f.messages.kinds.last(), Messenger::Kind::Warning);
+    QVERIFY(QFile::exists(report));
 }
 
 void TestWindow::closeEndsProgram() {
