@@ -114,6 +114,10 @@ void Connection::allowStreaming(bool allow) {
         declareFetch_ = wanted;
 }
 
+void* Connection::nativeHandle() const {
+    return isOpen() ? odbcHandle(database()) : nullptr;
+}
+
 QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(name_, false);
 }

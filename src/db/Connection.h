@@ -29,6 +29,9 @@ public:
     void allowStreaming(bool allow);
 
     QSqlDatabase database() const;
+    // The ODBC connection handle (SQLHDBC) for statements of the data sets' own; null while
+    // closed.
+    void* nativeHandle() const;
 
 private:
     QString name_;

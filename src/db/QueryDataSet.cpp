@@ -3,9 +3,17 @@
 #include "DbError.h"
 #include "ValueText.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QVariant>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace db {
 
@@ -13,17 +21,64 @@ namespace {
 
 // Prepared statements kept per connection; the program uses a few dozen fixed SQL texts.
 constexpr std::size_t MaxCachedStatements = 128;
+// Characters read in one go before a long text asks for the rest.
+constexpr SQLLEN FirstTextChunk = 512;
 
-QVariant bindable(const QueryParam& p) {
-    if (p.value.isEmpty())
-        return p.kind == QueryParam::Kind::Number ? QVariant(QMetaType::fromType<qlonglong>())
-                                                  : QVariant(QMetaType::fromType<QString>());
-    if (p.kind == QueryParam::Kind::Number) {
-        bool ok = false;
-        const qlonglong n = p.value.toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant(QMetaType::fromType<qlonglong>());
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks UTF-16");
+
+// How a column's value becomes text. Integers and everything unknown are read as the driver's
+// text; decimals as a double, so that 12.50 and 12.5 read alike on every database.
+enum class Kind { Text, Number, Date, Time, Timestamp, Binary };
+
+Kind kindOf(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_DOUBLE:
+        return Kind::Number;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return Kind::Date;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return Kind::Time;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return Kind::Timestamp;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return Kind::Binary;
+    default:
+        return Kind::Text;
     }
-    return QVariant(p.value);
+}
+
+QString fromWide(const SQLWCHAR* text, qsizetype length) {
+    return QString(reinterpret_cast<const QChar*>(text), length);
+}
+
+// The driver's messages about a handle, one text.
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[1024] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN r =
+            SQLGetDiagRecW(type, handle, record, state, &native, message, 1024, &length);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        messages << fromWide(message, std::clamp<qsizetype>(length, 0, 1023));
+    }
+    return messages.join(QStringLiteral("; "));
+}
+
+QString missingColumn(QStringView name) {
+    return QStringLiteral("Spalte \"%1\" nicht gefunden").arg(name);
 }
 
 bool isLowerAscii(QStringView s) {
@@ -34,28 +89,39 @@ bool isLowerAscii(QStringView s) {
     return true;
 }
 
-QString missingColumn(QStringView name) {
-    return QStringLiteral("Spalte \"%1\" nicht gefunden").arg(name);
+// The column of a name, case-insensitively; -1 when there is none. Names in the code are lower
+// case already and are looked up without a copy.
+int findColumn(const ColumnIndex& columns, QStringView name) {
+    const auto it = isLowerAscii(name)
+                        ? columns.constFind(QString::fromRawData(name.data(), name.size()))
+                        : columns.constFind(name.toString().toLower());
+    return it == columns.constEnd() ? -1 : it.value();
 }
 
 } // namespace
 
 struct QueryDataSet::Statement {
-    explicit Statement(const QSqlDatabase& db) : query(db) {}
-    QSqlQuery query;
+    ~Statement() {
+        if (handle != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    }
+
+    SQLHSTMT handle = SQL_NULL_HSTMT;
     bool described = false;
-    // Lower-cased column name -> first column of that name.
-    std::shared_ptr<QHash<QString, int>> columns = std::make_shared<QHash<QString, int>>();
+    std::vector<Kind> kinds;
+    std::shared_ptr<ColumnIndex> columns = std::make_shared<ColumnIndex>();
     QStringList names;
+    // The bound parameters' values, alive from binding until execution.
+    std::vector<std::u16string> texts;
+    std::vector<SQLBIGINT> numbers;
+    std::vector<SQLLEN> indicators;
 };
 
 QString RowSnapshot::field(QStringView name) const {
-    if (!columns_)
+    const int column = columns_ ? findColumn(*columns_, name) : -1;
+    if (column < 0)
         throw DbError(missingColumn(name));
-    const auto it = columns_->constFind(name.toString().toLower());
-    if (it == columns_->constEnd())
-        throw DbError(missingColumn(name));
-    return it.value() < values_.size() ? values_[it.value()] : QString();
+    return column < values_.size() ? values_[column] : QString();
 }
 
 QueryDataSet::QueryDataSet(QString objectName) : objectName_(std::move(objectName)) {}
@@ -91,15 +157,30 @@ void QueryDataSet::setParameters(QList<QueryParam> params) {
     params_ = std::move(params);
 }
 
+void QueryDataSet::fail(void* handle, const QString& doing) const {
+    const QString reason = handle ? diagnostics(SQL_HANDLE_STMT, handle)
+                                  : diagnostics(SQL_HANDLE_DBC, connection_.nativeHandle());
+    const QString message = reason.isEmpty() ? doing : doing + QStringLiteral(": ") + reason;
+    if (connection_.isDead())
+        throw ConnectionLost(QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen: ") +
+                             message);
+    throw DbError(message);
+}
+
 QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql, bool reuse) {
     if (reuse) {
         if (const auto it = statements_.find(sql); it != statements_.end())
             return *it->second;
     }
-    auto st = std::make_unique<Statement>(connection_.database());
-    st->query.setForwardOnly(true);
-    if (!st->query.prepare(sql))
-        fail(st->query.lastError());
+    auto st = std::make_unique<Statement>();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_.nativeHandle(), &st->handle))) {
+        st->handle = SQL_NULL_HSTMT;
+        fail(nullptr, QStringLiteral("%1: keine Anweisung möglich").arg(objectName_));
+    }
+    std::u16string text(reinterpret_cast<const char16_t*>(sql.utf16()), std::size_t(sql.size()));
+    if (!SQL_SUCCEEDED(SQLPrepareW(st->handle, reinterpret_cast<SQLWCHAR*>(text.data()),
+                                   SQLINTEGER(text.size()))))
+        fail(st->handle, QStringLiteral("%1: Abfrage abgelehnt").arg(objectName_));
     if (!reuse) {
         oneOff_ = std::move(st);
         return *oneOff_;
@@ -109,34 +190,74 @@ QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql, bool reu
     return *statements_.emplace(sql, std::move(st)).first->second;
 }
 
+void QueryDataSet::bindParameters(Statement& st) {
+    SQLFreeStmt(st.handle, SQL_RESET_PARAMS);
+    const std::size_t count = std::size_t(params_.size());
+    // Sized before binding: the driver keeps pointers into these until the execution.
+    st.texts.assign(count, {});
+    st.numbers.assign(count, 0);
+    st.indicators.assign(count, SQL_NULL_DATA);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QueryParam& p = params_[qsizetype(i)];
+        const auto number = SQLUSMALLINT(i + 1);
+        SQLRETURN r;
+        if (p.kind == QueryParam::Kind::Number) {
+            bool ok = false;
+            const qlonglong n = p.value.toLongLong(&ok);
+            if (ok && !p.value.isEmpty()) {
+                st.numbers[i] = n;
+                st.indicators[i] = 0;
+            }
+            r = SQLBindParameter(st.handle, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0,
+                                 0, &st.numbers[i], 0, &st.indicators[i]);
+        } else {
+            st.texts[i] = std::u16string(reinterpret_cast<const char16_t*>(p.value.utf16()),
+                                         std::size_t(p.value.size()));
+            if (!p.value.isEmpty())
+                st.indicators[i] = SQLLEN(st.texts[i].size() * sizeof(char16_t));
+            r = SQLBindParameter(st.handle, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                 std::max<SQLULEN>(1, st.texts[i].size()), 0, st.texts[i].data(),
+                                 st.indicators[i] > 0 ? st.indicators[i] : 0, &st.indicators[i]);
+        }
+        if (!SQL_SUCCEEDED(r))
+            fail(st.handle, QStringLiteral("%1: Parameter nicht gebunden").arg(objectName_));
+    }
+}
+
 void QueryDataSet::open(Fetch fetch) {
     close();
     if (!connection_.isOpen())
         throw ConnectionLost(QStringLiteral("%1: keine Verbindung zur Datenbank").arg(objectName_));
     // Set before prepare and execute: the driver decides at both how the statement runs.
     connection_.allowStreaming(fetch == Fetch::Streamed);
-    // Only statements with parameters are kept: they are the lookups that run once per row.
-    // (The SQLite driver in step mode returns no rows when a parameterless statement is
-    // executed a third time, and those run once per file anyway.)
     Statement& st = statementFor(sql_, !params_.isEmpty());
-    for (int i = 0; i < params_.size(); ++i)
-        st.query.bindValue(i, bindable(params_[i]));
-    if (!st.query.exec())
-        fail(st.query.lastError());
+    bindParameters(st);
+    const SQLRETURN r = SQLExecute(st.handle);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+        fail(st.handle, QStringLiteral("%1: Abfrage fehlgeschlagen").arg(objectName_));
     if (!st.described) {
-        const QSqlRecord rec = st.query.record();
+        SQLSMALLINT count = 0;
+        SQLNumResultCols(st.handle, &count);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+            SQLWCHAR name[256] = {};
+            SQLSMALLINT nameLength = 0;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            SQLDescribeColW(st.handle, i, name, 256, &nameLength, &type, &size, &digits, &nullable);
+            st.names.append(fromWide(name, std::clamp<qsizetype>(nameLength, 0, 255)));
+            st.kinds.push_back(kindOf(type));
+        }
         // Filled from the back so that the first column of a name wins.
-        for (int i = rec.count() - 1; i >= 0; --i)
-            st.columns->insert(rec.fieldName(i).toLower(), i);
-        for (int i = 0; i < rec.count(); ++i)
-            st.names.append(rec.fieldName(i));
+        for (qsizetype i = st.names.size() - 1; i >= 0; --i)
+            st.columns->insert(st.names[i].toLower(), int(i));
         st.described = true;
     }
     active_ = &st;
     rowsPassed_ = 0;
-    atEnd_ = !st.query.next();
-    if (atEnd_ && st.query.lastError().isValid())
-        fail(st.query.lastError());
+    row_ = QStringList(st.names.size());
+    fetchRow();
 }
 
 void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Fetch fetch) {
@@ -147,13 +268,26 @@ void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Fetch fetc
 
 void QueryDataSet::close() {
     if (active_)
-        active_->query.finish();
+        SQLFreeStmt(active_->handle, SQL_CLOSE);
     active_ = nullptr;
     atEnd_ = true;
     rowsPassed_ = 0;
+    readColumns_ = 0;
     buffered_ = false;
     buffer_.clear();
     bufferPos_ = 0;
+}
+
+void QueryDataSet::fetchRow() {
+    readColumns_ = 0;
+    if (active_->names.isEmpty()) {
+        atEnd_ = true;
+        return;
+    }
+    const SQLRETURN r = SQLFetch(active_->handle);
+    atEnd_ = r == SQL_NO_DATA;
+    if (!atEnd_ && !SQL_SUCCEEDED(r))
+        fail(active_->handle, QStringLiteral("%1: nächste Zeile nicht lesbar").arg(objectName_));
 }
 
 bool QueryDataSet::eof() const {
@@ -170,35 +304,120 @@ void QueryDataSet::next() {
         ++bufferPos_;
         return;
     }
-    atEnd_ = !active_->query.next();
-    if (atEnd_ && active_->query.lastError().isValid())
-        fail(active_->query.lastError());
+    fetchRow();
+}
+
+QString QueryDataSet::readText(int column) const {
+    const auto number = SQLUSMALLINT(column + 1);
+    SQLWCHAR first[FirstTextChunk];
+    SQLLEN indicator = 0;
+    SQLRETURN r = SQLGetData(active_->handle, number, SQL_C_WCHAR, first, sizeof first, &indicator);
+    if (r == SQL_NO_DATA || indicator == SQL_NULL_DATA)
+        return {};
+    if (!SQL_SUCCEEDED(r))
+        fail(active_->handle, QStringLiteral("%1: Wert nicht lesbar").arg(objectName_));
+    if (r == SQL_SUCCESS)
+        return fromWide(first, qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR))));
+    // A long text: the first piece, then the rest in one piece where the driver tells its
+    // length (some drivers convert the whole value again for every piece they hand out).
+    QString text = fromWide(first, FirstTextChunk - 1);
+    SQLLEN rest = indicator == SQL_NO_TOTAL
+                      ? FirstTextChunk
+                      : indicator / SQLLEN(sizeof(SQLWCHAR)) - (FirstTextChunk - 1);
+    while (r == SQL_SUCCESS_WITH_INFO && rest > 0) {
+        std::vector<SQLWCHAR> chunk(std::size_t(rest + 1));
+        r = SQLGetData(active_->handle, number, SQL_C_WCHAR, chunk.data(),
+                       SQLLEN(chunk.size() * sizeof(SQLWCHAR)), &indicator);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            fail(active_->handle, QStringLiteral("%1: Wert nicht lesbar").arg(objectName_));
+        if (r == SQL_SUCCESS) {
+            text += fromWide(chunk.data(), qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR))));
+            break;
+        }
+        text += fromWide(chunk.data(), qsizetype(chunk.size() - 1));
+        rest = indicator == SQL_NO_TOTAL ? rest * 2 : indicator / SQLLEN(sizeof(SQLWCHAR)) - rest;
+    }
+    return text;
+}
+
+QString QueryDataSet::readValue(int column) const {
+    const SQLHSTMT h = active_->handle;
+    const auto number = SQLUSMALLINT(column + 1);
+    SQLLEN indicator = 0;
+    SQLRETURN r = SQL_ERROR;
+    QVariant value;
+    switch (active_->kinds[std::size_t(column)]) {
+    case Kind::Text:
+        return readText(column);
+    case Kind::Number: {
+        SQLDOUBLE d = 0;
+        r = SQLGetData(h, number, SQL_C_DOUBLE, &d, sizeof d, &indicator);
+        value = double(d);
+        break;
+    }
+    case Kind::Date: {
+        SQL_DATE_STRUCT d{};
+        r = SQLGetData(h, number, SQL_C_DATE, &d, sizeof d, &indicator);
+        value = QDate(d.year, d.month, d.day);
+        break;
+    }
+    case Kind::Time: {
+        SQL_TIME_STRUCT t{};
+        r = SQLGetData(h, number, SQL_C_TIME, &t, sizeof t, &indicator);
+        value = QTime(t.hour, t.minute, t.second);
+        break;
+    }
+    case Kind::Timestamp: {
+        SQL_TIMESTAMP_STRUCT t{};
+        r = SQLGetData(h, number, SQL_C_TIMESTAMP, &t, sizeof t, &indicator);
+        value = QDateTime(QDate(t.year, t.month, t.day),
+                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+        break;
+    }
+    case Kind::Binary: {
+        QByteArray bytes;
+        char chunk[4096];
+        while ((r = SQLGetData(h, number, SQL_C_BINARY, chunk, sizeof chunk, &indicator)) ==
+                   SQL_SUCCESS_WITH_INFO &&
+               indicator != SQL_NULL_DATA)
+            bytes.append(chunk, sizeof chunk);
+        if (r == SQL_SUCCESS && indicator > 0)
+            bytes.append(chunk, qsizetype(indicator));
+        value = bytes;
+        break;
+    }
+    }
+    if (r == SQL_NO_DATA || indicator == SQL_NULL_DATA)
+        return {};
+    // A value the driver cannot convert reads as empty, as it always did; a lost connection
+    // does not.
+    if (!SQL_SUCCEEDED(r)) {
+        if (connection_.isDead())
+            fail(h, QStringLiteral("%1: Wert nicht lesbar").arg(objectName_));
+        return {};
+    }
+    return valueText(value);
+}
+
+void QueryDataSet::readUpTo(int column) const {
+    // The driver hands out a row's values in column order, each once.
+    for (; readColumns_ <= column; ++readColumns_)
+        row_[readColumns_] = readValue(readColumns_);
 }
 
 void QueryDataSet::bufferRest() {
     if (buffered_ || !active_)
         return;
-    QSqlQuery& q = active_->query;
     const int columns = int(active_->names.size());
     while (!atEnd_) {
-        QStringList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(valueText(q.value(i)));
-        buffer_.append(std::move(row));
-        atEnd_ = !q.next();
+        readUpTo(columns - 1);
+        buffer_.append(row_);
+        fetchRow();
     }
-    if (q.lastError().isValid())
-        fail(q.lastError());
     buffered_ = true;
     bufferPos_ = 0;
-}
-
-void QueryDataSet::fail(const QSqlError& error) const {
-    if (connection_.isDead())
-        throw ConnectionLost(QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen: ") +
-                             error.text());
-    throw DbError(error.text());
 }
 
 int QueryDataSet::recordCount() {
@@ -211,13 +430,10 @@ int QueryDataSet::recordCount() {
 int QueryDataSet::columnIndex(QStringView name) const {
     if (!active_)
         throw DbError(QStringLiteral("%1: Datenmenge ist geschlossen").arg(objectName_));
-    const QHash<QString, int>& columns = *active_->columns;
-    // Field names in the code are lower case already; only other spellings pay for toLower().
-    const auto it = isLowerAscii(name) ? columns.constFind(name.toString())
-                                       : columns.constFind(name.toString().toLower());
-    if (it == columns.constEnd())
+    const int column = findColumn(*active_->columns, name);
+    if (column < 0)
         throw DbError(missingColumn(name));
-    return it.value();
+    return column;
 }
 
 QString QueryDataSet::field(QStringView name) const {
@@ -226,7 +442,8 @@ QString QueryDataSet::field(QStringView name) const {
         return {}; // a lookup that found no row reads every column as empty
     if (buffered_)
         return buffer_[bufferPos_][index];
-    return valueText(active_->query.value(index));
+    readUpTo(index);
+    return row_[index];
 }
 
 QStringList QueryDataSet::fieldNames() const {
@@ -238,8 +455,12 @@ RowSnapshot QueryDataSet::snapshot() const {
         return {};
     QStringList values;
     if (!eof()) {
-        for (int i = 0; i < active_->names.size(); ++i)
-            values.append(buffered_ ? buffer_[bufferPos_][i] : valueText(active_->query.value(i)));
+        if (buffered_) {
+            values = buffer_[bufferPos_];
+        } else {
+            readUpTo(int(active_->names.size()) - 1);
+            values = row_;
+        }
     }
     return RowSnapshot(active_->columns, values);
 }

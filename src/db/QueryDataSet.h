@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,23 +17,29 @@ namespace db {
 // large), or whole at once (a lookup that runs once per row and finds a row or a few).
 enum class Fetch { Streamed, Whole };
 
+// Column names (lower case) and the first column of each name, shared by a statement and the
+// snapshots of its rows.
+using ColumnIndex = QHash<QString, int>;
+
 // A copy of one row, for code that must keep a row after its data set moved on.
 class RowSnapshot : public Row {
 public:
     RowSnapshot() = default;
-    RowSnapshot(std::shared_ptr<const QHash<QString, int>> columns, QStringList values)
+    RowSnapshot(std::shared_ptr<const ColumnIndex> columns, QStringList values)
         : columns_(std::move(columns)), values_(std::move(values)) {}
     QString field(QStringView name) const override;
 
 private:
-    std::shared_ptr<const QHash<QString, int>> columns_;
+    std::shared_ptr<const ColumnIndex> columns_;
     QStringList values_;
 };
 
 // A query data set: a SQL text with bound parameters, run on its own connection, read row by
 // row. It streams (forward only), so a large table never sits in memory; recordCount() is the
 // one operation that reads the rest of the result into memory, and only when it is asked.
-// Each distinct SQL text is prepared once per connection and re-executed after that.
+// Each distinct SQL text is prepared once per connection and re-executed after that. The
+// statements are ODBC statements of its own on the connection: a lookup that runs once per row
+// describes its columns once, and each value of a row is fetched once, when it is first read.
 class QueryDataSet : public Row {
 public:
     explicit QueryDataSet(QString objectName = {});
@@ -74,10 +79,17 @@ public:
 private:
     struct Statement;
     Statement& statementFor(const QString& sql, bool reuse);
+    void bindParameters(Statement& st);
+    void fetchRow();
+    // Reads the current row's columns up to and including this one.
+    void readUpTo(int column) const;
+    QString readValue(int column) const;
+    QString readText(int column) const;
     int columnIndex(QStringView name) const;
     void bufferRest();
-    // Throws the failure of a statement: ConnectionLost when the connection is gone with it.
-    [[noreturn]] void fail(const QSqlError& error) const;
+    // Throws the failure of the statement (or of the connection when handle is null):
+    // ConnectionLost when the connection is gone with it.
+    [[noreturn]] void fail(void* handle, const QString& doing) const;
 
     QString objectName_;
     Connection connection_;
@@ -89,6 +101,9 @@ private:
     Statement* active_ = nullptr;
     bool atEnd_ = true;
     int rowsPassed_ = 0;
+    // The current row: the values read so far (the first readColumns_ columns).
+    mutable QStringList row_;
+    mutable int readColumns_ = 0;
     // Set once recordCount() has read the rest of the result.
     bool buffered_ = false;
     QList<QStringList> buffer_;

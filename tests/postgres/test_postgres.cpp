@@ -40,13 +40,11 @@ QString megabyteText() {
 }
 
 QStringList layerStatements() {
-    // The long text column is TEXT: the SQLite driver hands out a VARCHAR in pieces of its
-    // declared size and converts the whole value for every piece, which takes seconds per
-    // megabyte. 5000 numbered rows cross the PostgreSQL driver's fetch blocks twice.
+    // 5000 numbered rows cross the PostgreSQL driver's fetch blocks twice.
     return {
         QStringLiteral("create table werte (id INTEGER, name VARCHAR(80), tag DATE, "
                        "zeit TIMESTAMP, nummer INTEGER, gross BIGINT, klein SMALLINT, "
-                       "betrag NUMERIC(10,2), lang TEXT)"),
+                       "betrag NUMERIC(10,2), lang VARCHAR)"),
         QStringLiteral("insert into werte values (1, %1, '2005-08-01', '2005-08-01 00:00:00', "
                        "NULL, 12345678901, 3, 12.5, NULL)")
             .arg(sqlText(Unicode)),
