@@ -193,6 +193,8 @@ private slots:
     void reportOfFailedCommands_data();
     void reportOfFailedCommands();
     void commandsOfOneSessionShareTheReport();
+    void reportThatCannotBeWritten_data();
+    void reportThatCannotBeWritten();
 };
 
 void TestReport::initTestCase() {
@@ -512,6 +514,32 @@ void TestReport::commandsOfOneSessionShareTheReport() {
     QCOMPARE(reportRows(report).size(), 7);
     // Only the command with problem lines says so.
     QCOMPARE(messenger.messages.filter(ReportName).size(), 1);
+}
+
+void TestReport::reportThatCannotBeWritten_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("problemLines");
+    QTest::newRow("clean file") << "klasse" << 0;
+    QTest::newRow("file with problem lines") << "schueler" << 4;
+}
+
+void TestReport::reportThatCannotBeWritten() {
+    // A folder in the report's way: the files are written all the same, and the user learns
+    // that the report is missing.
+    QFETCH(QString, table);
+    QFETCH(int, problemLines);
+    Connected db(trouble_);
+    QTemporaryDir out;
+    QVERIFY(QDir(out.path()).mkdir(ReportName));
+    const QString reportPath = out.filePath(ReportName);
+    RecordingMessenger messenger;
+    ExportCommands commands(db.work, db.rows, messenger);
+    QVERIFY(commands.exportSelected(out.path() + u'/', table, false));
+    QCOMPARE(messenger.messages.size(), 2);
+    QCOMPARE(messenger.messages.last(),
+             problemLines > 0 ? ExportCommands::problemsMessage(problemLines, reportPath, false)
+                              : ExportCommands::reportFailedMessage(reportPath));
+    QVERIFY(messenger.messages.last().contains(u"konnte nicht geschrieben werden"_s));
 }
 
 QTEST_GUILESS_MAIN(TestReport)
