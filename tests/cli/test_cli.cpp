@@ -152,7 +152,7 @@ void TestCli::statusLine() {
 
 void TestCli::ctrlCDiscardsTheFileBeingWritten() {
     // The full export of a large school: Ctrl+C while the student file is being written.
-    const TestDatabase db = demoDatabase(TestDatabase::Backend::Sqlite, u"cliLarge"_s, 3000, 1);
+    const TestDatabase db = demoDatabase(TestDatabase::Backend::Sqlite, u"cliLarge"_s, 10000, 1);
     QTemporaryDir out;
     const QString students = out.filePath(u"Schueler.txt"_s);
     QFile previous(students);

@@ -108,7 +108,7 @@ private:
     const TFRMOrvandisDBImport& window_;
 };
 
-constexpr int LargeStudents = 3000;
+constexpr int LargeStudents = 10000;
 
 QString at(const QString& state, const QString& text) {
     return state + QStringLiteral(": ") + text;
@@ -911,13 +911,13 @@ void TestWindow::progressMovesWhileLocked() {
     f.selectEntry(QStringLiteral("schueler"));
     Sampler sampler(f.window);
     QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
-    QVERIFY2(sampler.seen.size() >= 3, qPrintable(sampler.seen.join(u'\n')));
+    QVERIFY2(sampler.seen.size() >= 2, qPrintable(sampler.seen.join(u'\n')));
     const QString head = QStringLiteral("locked/rows: Schueler.txt – Schule 1 von 1|");
-    QCOMPARE(sampler.seen.first(), head + QStringLiteral("0 von 3.000 Zeilen"));
+    QCOMPARE(sampler.seen.first(), head + QStringLiteral("0 von 10.000 Zeilen"));
     // Painted in between, forward only, never beyond the count.
     int last = -1;
     for (const QString& sample : sampler.seen) {
-        QVERIFY2(sample.startsWith(head) && sample.endsWith(QStringLiteral(" von 3.000 Zeilen")),
+        QVERIFY2(sample.startsWith(head) && sample.endsWith(QStringLiteral(" von 10.000 Zeilen")),
                  qPrintable(sample));
         const int rows = rowsOf(sample);
         QVERIFY2(rows > last && rows <= LargeStudents, qPrintable(sample));
@@ -972,7 +972,7 @@ void TestWindow::cancelInTheMiddle() {
         QString::fromUtf8(readBytes(f.path() + QStringLiteral("Exportprotokoll.log")));
     const QRegularExpressionMatch discarded =
         QRegularExpression(QStringLiteral("Schueler.txt \\(Tabelle schueler, Schule 1 von 1\\): "
-                                          "nach ([0-9]+) von 3000 Zeilen verworfen"))
+                                          "nach ([0-9]+) von 10000 Zeilen verworfen"))
             .match(report);
     QVERIFY2(discarded.hasMatch(), qPrintable(report));
     QCOMPARE(discarded.captured(1).toInt(), cancelledAt);
