@@ -48,8 +48,7 @@ QString ExportCommands::problemsMessage(int problemLines, const QString& reportP
                                "Werte oder unbekannte Schlüssel). ");
     return text + (reportWritten
                        ? QStringLiteral("Einzelheiten stehen im Exportprotokoll %1").arg(reportPath)
-                       : QStringLiteral("Das Exportprotokoll %1 konnte nicht geschrieben werden.")
-                             .arg(reportPath));
+                       : reportFailedMessage(reportPath));
 }
 
 QString ExportCommands::reportFailedMessage(const QString& reportPath) {

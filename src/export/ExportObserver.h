@@ -8,7 +8,7 @@ struct ExportFileStart {
     QString fileName;  // the whole name, as the file is created
     QString tableName; // as in the window's table list
     int school = 1;    // the school number, from 1
-    int schools = 1;   // how many schools the command exports
+    int schools = 1;   // how many schools the command exports (the command fills it in)
     int rowsToDo = -1; // rows of the source query; -1 when they could not be counted
 };
 
