@@ -56,6 +56,9 @@ QStringList layerStatements() {
             .arg(sqlText(Hostile)),
         QStringLiteral("insert into werte values (5, 'Müller ', NULL, NULL, 5, NULL, NULL, NULL, "
                        "NULL)"),
+        // No column of the schema is boolean; a database of the school may still have some.
+        QStringLiteral("create table schalter (id INTEGER, aktiv BOOLEAN)"),
+        QStringLiteral("insert into schalter values (1, TRUE), (2, FALSE), (3, NULL)"),
         QStringLiteral("create table links (id INTEGER, name VARCHAR(20), nur_links VARCHAR(5))"),
         QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
                        "VARCHAR(5))"),
@@ -93,6 +96,8 @@ private slots:
 
     void valueText_data();
     void valueText();
+    void booleanText_data();
+    void booleanText();
     void keys_data();
     void keys();
     void columnNames_data();
@@ -176,6 +181,29 @@ void TestPostgres::valueText() {
     const QString value = q.field(column);
     QCOMPARE(value.size(), expected.size());
     QCOMPARE(value, expected);
+}
+
+void TestPostgres::booleanText_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("expected");
+    for (Backend b : AllBackends) {
+        QTest::newRow(qPrintable(tag(b, "true"))) << b << 1 << "1";
+        QTest::newRow(qPrintable(tag(b, "false"))) << b << 2 << "0";
+        QTest::newRow(qPrintable(tag(b, "null"))) << b << 3 << "";
+    }
+}
+
+void TestPostgres::booleanText() {
+    QFETCH(Backend, backend);
+    QFETCH(int, id);
+    QFETCH(QString, expected);
+    SKIP_WITHOUT(backend);
+    QueryDataSet q;
+    connect(q, backend);
+    q.open(QStringLiteral("select aktiv from schalter where id = ?"),
+           {QueryParam::number(QString::number(id))});
+    QCOMPARE(q.field(u"aktiv"), expected);
 }
 
 void TestPostgres::keys_data() {
