@@ -21,6 +21,8 @@ namespace {
 
 // Prepared statements kept per connection; the program uses a few dozen fixed SQL texts.
 constexpr std::size_t MaxCachedStatements = 128;
+// Remembered key-table results per export file; far more than a school has keys and classes.
+constexpr std::size_t MaxRememberedForExport = 20000;
 // Characters read in one go before a long text asks for the rest.
 constexpr SQLLEN FirstTextChunk = 512;
 
@@ -137,6 +139,7 @@ void QueryDataSet::connect(const QString& connectionString) {
 
 void QueryDataSet::disconnect() {
     close();
+    forgetLookups(Reuse::ForExport);
     // Statements must go before their connection.
     oneOff_.reset();
     statements_.clear();
@@ -185,8 +188,10 @@ QueryDataSet::Statement& QueryDataSet::statementFor(const QString& sql, bool reu
         oneOff_ = std::move(st);
         return *oneOff_;
     }
-    if (statements_.size() >= MaxCachedStatements)
+    if (statements_.size() >= MaxCachedStatements) {
+        forgetLookups(Reuse::ForExport); // they point to the statements
         statements_.clear();
+    }
     return *statements_.emplace(sql, std::move(st)).first->second;
 }
 
@@ -264,6 +269,41 @@ void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Fetch fetc
     setSql(sql);
     setParameters(std::move(params));
     open(fetch);
+}
+
+void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Reuse reuse) {
+    // Only statements with parameters stay prepared (and so can be pointed to).
+    if (reuse == Reuse::Never || params.isEmpty()) {
+        open(sql, std::move(params), Fetch::Whole);
+        bufferRest();
+        return;
+    }
+    // The key names every parameter's kind, NULL-ness and value.
+    QString key = sql;
+    for (const QueryParam& p : params) {
+        key += p.kind == QueryParam::Kind::Number ? u'\x1' : u'\x2';
+        key += p.value.isEmpty() ? QStringLiteral("\x3") : p.value;
+    }
+    Memory& memory = reuse == Reuse::ForRow ? rowMemory_ : exportMemory_;
+    if (const auto it = memory.find(key); it != memory.end()) {
+        setSql(sql);
+        setParameters(std::move(params));
+        active_ = it->second.statement;
+        buffered_ = true;
+        buffer_ = it->second.rows;
+        return;
+    }
+    open(sql, std::move(params), Fetch::Whole);
+    bufferRest();
+    if (reuse == Reuse::ForExport && memory.size() >= MaxRememberedForExport)
+        memory.clear();
+    memory.emplace(std::move(key), Remembered{active_, buffer_});
+}
+
+void QueryDataSet::forgetLookups(Reuse scope) {
+    rowMemory_.clear();
+    if (scope == Reuse::ForExport)
+        exportMemory_.clear();
 }
 
 void QueryDataSet::close() {

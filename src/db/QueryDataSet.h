@@ -17,6 +17,11 @@ namespace db {
 // large), or whole at once (a lookup that runs once per row and finds a row or a few).
 enum class Fetch { Streamed, Whole };
 
+// How long the result of a lookup may be given again for the same SQL text and keys, without
+// asking the database: never, until forgetLookups(ForRow) (the lookups of one export line), or
+// until forgetLookups(ForExport) (key tables, which do not change while a file is written).
+enum class Reuse { Never, ForRow, ForExport };
+
 // Column names (lower case) and the first column of each name, shared by a statement and the
 // snapshots of its rows.
 using ColumnIndex = QHash<QString, int>;
@@ -62,6 +67,10 @@ public:
     // Runs the query and stands on its first row (or at its end when there is none).
     void open(Fetch fetch = Fetch::Streamed);
     void open(const QString& sql, QList<QueryParam> params = {}, Fetch fetch = Fetch::Streamed);
+    // A lookup: its result is read whole and, where reuse allows, remembered.
+    void open(const QString& sql, QList<QueryParam> params, Reuse reuse);
+    // Forgets the remembered results of this scope (ForExport: all of them).
+    void forgetLookups(Reuse scope);
     void close();
     bool isOpen() const { return active_ != nullptr; }
 
@@ -91,8 +100,16 @@ private:
     // ConnectionLost when the connection is gone with it.
     [[noreturn]] void fail(void* handle, const QString& doing) const;
 
+    struct Remembered {
+        Statement* statement;
+        QList<QStringList> rows;
+    };
+    using Memory = std::unordered_map<QString, Remembered>;
+
     QString objectName_;
     Connection connection_;
+    Memory rowMemory_;
+    Memory exportMemory_;
     std::unordered_map<QString, std::unique_ptr<Statement>> statements_;
     std::unique_ptr<Statement> oneOff_;
     QString sql_;

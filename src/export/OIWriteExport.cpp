@@ -137,6 +137,8 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
         observer_.fileStarted(
             {file.fileName(), tableName, schoolNumber, 1, countRows(work, sourceQuery, params)});
+        // Key tables are read afresh for every file.
+        work.forgetLookups(db::Reuse::ForExport);
         rows.open(sourceQuery, params);
         writeRows(file, layout, ovd, findExportFile(tableName)->keyColumn, work, rows, rowNumber);
         file.commit();
@@ -157,6 +159,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportLayout& layout, OVD&
     while (!rows.eof()) {
         // Every row counts, also one that gets its substitute line.
         ++rowNumber;
+        work.forgetLookups(db::Reuse::ForRow);
         file.writeLine(layout.build(ovd, work, rows, rowNumber));
         const QString key = keyOf(rows, keyColumn);
         if (!ovd.lastFailure().isEmpty()) {

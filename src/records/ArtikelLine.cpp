@@ -82,10 +82,10 @@ bool OVD::IsDoppelterTitel(db::QueryDataSet& work, const QString& titel) {
 
 // Publisher name and place, each preceded by "~"; both empty for an unknown publisher.
 QString OVD::GetVerlag(db::QueryDataSet& work, const QString& verlagId) {
-    runLookup(work, VerlagSql, {db::QueryParam::number(verlagId)});
+    runKeyLookup(work, VerlagSql, {db::QueryParam::number(verlagId)});
     const QString name = work.field(u"name_1");
     const QString adresseId = work.field(u"id_hauptadresse");
-    runLookup(work, VerlagsortSql, {db::QueryParam::text(adresseId)});
+    runKeyLookup(work, VerlagsortSql, {db::QueryParam::text(adresseId)});
     return LineBuilder::piece({name, work.field(u"ort")});
 }
 
@@ -95,7 +95,7 @@ QString OVD::GetAutor(db::QueryDataSet& work, const QString& arId) {
     const QString schluessel = work.field(u"s_typ_arin");
     if (schluessel.isEmpty())
         return LineBuilder::piece({QString(), QString()});
-    runLookup(work, AutorNameSql, {db::QueryParam::text(schluessel)});
+    runKeyLookup(work, AutorNameSql, {db::QueryParam::text(schluessel)});
     return LineBuilder::piece({QString(), work.field(u"aufloesung")});
 }
 

@@ -36,7 +36,7 @@ QString OVD::GetKlasseLine(db::QueryDataSet& work, const db::Row& row) {
 // The class teacher (link type "0") or the deputy ("1"): the abbreviation of the first teacher
 // linked, or the teacher's id when the abbreviation is empty; empty without a link.
 QString OVD::GetKlassenlehrerKZ(db::QueryDataSet& work, const QString& klId, const QString& typ) {
-    runLookup(
+    runKeyLookup(
         work,
         QStringLiteral("select lehrer.le_kuerzel, lehrer.name_1, lehrer.name_2, lehrer.name_3, "
                        "klasse.kl_id, kl_ls.ls_id, lehr_sc.le_id, kl_ls.s_typ_kl_ls "

@@ -62,8 +62,8 @@ QString OVD::GetLehrerLine(db::QueryDataSet& work, const db::Row& row) {
 QString OVD::GetSchluesselKuerzel(db::QueryDataSet& work, const QString& wert) {
     if (wert.isEmpty())
         return {};
-    runLookup(work, QStringLiteral("select * from schluessel where wert = ?"),
-              {db::QueryParam::text(wert)});
+    runKeyLookup(work, QStringLiteral("select * from schluessel where wert = ?"),
+                 {db::QueryParam::text(wert)});
     return work.field(u"km_kuerzel");
 }
 
@@ -71,10 +71,10 @@ QString OVD::GetSchluesselKuerzel(db::QueryDataSet& work, const QString& wert) {
 QString OVD::GetRechtsverhaeltnis(db::QueryDataSet& work, const QString& wert) {
     if (wert.isEmpty())
         return LineBuilder::piece({QString()});
-    runLookup(work,
-              QStringLiteral("select * from schluessel where wert = ? and kennzeichen = "
-                             "'RECHTS-VER'"),
-              {db::QueryParam::text(wert)});
+    runKeyLookup(work,
+                 QStringLiteral("select * from schluessel where wert = ? and kennzeichen = "
+                                "'RECHTS-VER'"),
+                 {db::QueryParam::text(wert)});
     return LineBuilder::piece({work.field(u"km_kuerzel")});
 }
 

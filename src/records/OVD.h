@@ -81,6 +81,10 @@ protected:
     // The one way to run a lookup: replace the work query's text, bind the keys, open it.
     // Afterwards field() reads the first row, or empty texts when there was none.
     static void runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params);
+    // The same for a lookup in a key table (keys, class-teacher links, year groups), which does
+    // not change while a file is written: its result serves every line of the file.
+    static void runKeyLookup(db::QueryDataSet& work, const QString& sql,
+                             QList<db::QueryParam> params);
 
 private:
     QString lastFailure_;

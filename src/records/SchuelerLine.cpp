@@ -8,25 +8,19 @@ namespace {
 // Three separators, "Fehler" under Schuelername, 125 separators: 129 fields.
 const QString SchuelerSubstitute = QStringLiteral("~~~Fehler") + QString(125, u'~');
 
-const QString AktiverSatzSql =
-    QStringLiteral("select vorgang_akt_satz_jn from schue_sj where pj_id = ?");
+// One text for the lookups of the same records, so that a line asks the database once. A
+// pupil-career id names one record; where a database holds several, the latest school year's
+// comes first (the occupation must come from it; the other lookups take whichever comes first).
+const QString SchuljahrSql = QStringLiteral("select * from schue_sj where pj_id = ? "
+                                            "order by vorgang_schuljahr desc, vorgang_lfd desc");
 const QString StaatInfoSql = QStringLiteral(
     "select s_typ_puin from schueler_info where pu_id = ? and info_gruppe = 'STAAT'");
-const QString FremdsprachenSql = QStringLiteral(
-    "select s_fremdsprache_1, s_fremdsprache_2, s_fremdsprache_3 from schue_sj where pj_id = ?");
-const QString FirmaSql = QStringLiteral("select bt_id, pj_id from pj_bt where pj_id = ?");
-// The latest school year's record first.
-const QString BerufSql =
-    QStringLiteral("select s_berufs_nr, s_berufsfeld from schue_sj where pj_id = ? "
-                   "order by vorgang_schuljahr desc, vorgang_lfd desc");
+const QString BetriebSql = QStringLiteral("select * from pj_bt where pj_id = ?");
 const QString BerufsNrSql = QStringLiteral(
     "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFS-NR'");
 const QString BerufsfeldSql = QStringLiteral(
     "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFSFELD'");
-const QString SchulabgangSql = QStringLiteral("select dat_austritt from schue_sc where pu_id = ?");
-const QString AusbildungszeitSql =
-    QStringLiteral("select dat_von, dat_bis from pj_bt where pj_id = ?");
-const QString AussiedlerSql = QStringLiteral("select s_aussiedler from schue_sc where pu_id = ?");
+const QString SchulSatzSql = QStringLiteral("select * from schue_sc where pu_id = ?");
 // The class of that name in the latest school year first.
 const QString JahrgangSql = QStringLiteral(
     "select jahrgang, schul_jahr, klasse from klasse where klasse = ? order by schul_jahr desc");
@@ -130,7 +124,7 @@ QString OVD::GetSchuelerLine(db::QueryDataSet& work, const db::Row& row) {
 }
 
 bool OVD::IsAktiverSatz(db::QueryDataSet& work, const QString& pjId) {
-    runLookup(work, AktiverSatzSql, {db::QueryParam::number(pjId)});
+    runLookup(work, SchuljahrSql, {db::QueryParam::number(pjId)});
     return work.field(u"vorgang_akt_satz_jn") == u"J";
 }
 
@@ -145,7 +139,7 @@ QString OVD::GetStaatInfo(db::QueryDataSet& work, const QString& puId) {
 }
 
 QString OVD::GetFremdsprachen(db::QueryDataSet& work, const QString& pjId) {
-    runLookup(work, FremdsprachenSql, {db::QueryParam::number(pjId)});
+    runLookup(work, SchuljahrSql, {db::QueryParam::number(pjId)});
     return LineBuilder::piece({fremdsprache(work.field(u"s_fremdsprache_1")),
                                fremdsprache(work.field(u"s_fremdsprache_2")),
                                fremdsprache(work.field(u"s_fremdsprache_3"))});
@@ -164,14 +158,14 @@ QString OVD::GetMuttersprache(const QString& code) {
 QString OVD::GetFirmaId(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
         return {};
-    runLookup(work, FirmaSql, {db::QueryParam::number(pjId)});
+    runLookup(work, BetriebSql, {db::QueryParam::number(pjId)});
     return work.field(u"bt_id");
 }
 
 QString OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
         return LineBuilder::piece({QString(), QString(), QString()});
-    runLookup(work, BerufSql, {db::QueryParam::number(pjId)});
+    runLookup(work, SchuljahrSql, {db::QueryParam::number(pjId)});
     // Both keys are read before the next lookup replaces the work query.
     const QString berufsNr = work.field(u"s_berufs_nr");
     const QString berufsfeld = work.field(u"s_berufsfeld");
@@ -180,31 +174,31 @@ QString OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
     if (berufsNr.isEmpty()) {
         beruf = LineBuilder::piece({QString(), QString()});
     } else {
-        runLookup(work, BerufsNrSql, {db::QueryParam::text(berufsNr)});
+        runKeyLookup(work, BerufsNrSql, {db::QueryParam::text(berufsNr)});
         beruf = LineBuilder::piece({berufsNr, work.field(u"aufloesung")});
     }
     if (berufsfeld.isEmpty())
         return beruf + LineBuilder::piece({QString()});
-    runLookup(work, BerufsfeldSql, {db::QueryParam::text(berufsfeld)});
+    runKeyLookup(work, BerufsfeldSql, {db::QueryParam::text(berufsfeld)});
     return beruf + LineBuilder::piece({work.field(u"aufloesung")});
 }
 
 QString OVD::GetSchulabgang(db::QueryDataSet& work, const QString& puId) {
-    runLookup(work, SchulabgangSql, {db::QueryParam::number(puId)});
+    runLookup(work, SchulSatzSql, {db::QueryParam::number(puId)});
     return work.field(u"dat_austritt");
 }
 
 QString OVD::GetAusbildungszeit(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
         return LineBuilder::piece({QString(), QString()});
-    runLookup(work, AusbildungszeitSql, {db::QueryParam::number(pjId)});
+    runLookup(work, BetriebSql, {db::QueryParam::number(pjId)});
     return LineBuilder::piece({work.field(u"dat_von"), work.field(u"dat_bis")});
 }
 
 QString OVD::GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId) {
     QString aussiedler;
     try {
-        runLookup(work, AussiedlerSql, {db::QueryParam::number(puId)});
+        runLookup(work, SchulSatzSql, {db::QueryParam::number(puId)});
         aussiedler = work.field(u"s_aussiedler");
     } catch (const std::exception&) {
         // The flags are not worth the student's line: two empty fields keep it at 136 fields.
@@ -218,7 +212,7 @@ QString OVD::GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId) {
 }
 
 QString OVD::GetJahrgang(db::QueryDataSet& work, const QString& klasse) {
-    runLookup(work, JahrgangSql, {db::QueryParam::text(klasse)});
+    runKeyLookup(work, JahrgangSql, {db::QueryParam::text(klasse)});
     const QString jahrgang = work.field(u"jahrgang");
     bool whole = false;
     jahrgang.toInt(&whole);

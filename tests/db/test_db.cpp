@@ -38,6 +38,8 @@ private slots:
     void rejectedQueryThrows();
     void missingDataSourceThrowsWithoutPassword();
     void tableDataSetShowsTable();
+    void rememberedLookups_data();
+    void rememberedLookups();
 };
 
 void TestDb::initTestCase() {
@@ -272,6 +274,48 @@ void TestDb::tableDataSetShowsTable() {
     table.setTableName(QStringLiteral("gibtsnicht"));
     QVERIFY_THROWS_EXCEPTION(db::DbError, table.open());
     QVERIFY(!table.isOpen());
+}
+
+void TestDb::rememberedLookups_data() {
+    QTest::addColumn<int>("reuse");
+    QTest::addColumn<bool>("keptAfterRow");
+    QTest::newRow("never") << int(db::Reuse::Never) << false;
+    QTest::newRow("for a row") << int(db::Reuse::ForRow) << false;
+    QTest::newRow("for the export") << int(db::Reuse::ForExport) << true;
+}
+
+void TestDb::rememberedLookups() {
+    // The database changes behind the data set's back: a remembered result shows the old value
+    // until its scope is forgotten, and a different key is never served from it.
+    QFETCH(int, reuse);
+    QFETCH(bool, keptAfterRow);
+    const auto scope = db::Reuse(reuse);
+    const TestDatabase data = TestDatabase::sqlite(
+        QStringLiteral("remembered%1").arg(reuse),
+        {QStringLiteral("create table k (wert VARCHAR(10), text VARCHAR(10), nr INTEGER)"),
+         QStringLiteral("insert into k values ('1', 'alt', 1)"),
+         QStringLiteral("insert into k values ('', 'leer', 2)")});
+    QueryDataSet q;
+    q.connect(data.connectionString());
+    const QString sql = QStringLiteral("select * from k where wert = ?");
+    const auto text = [&](const QString& key) {
+        q.open(sql, {QueryParam::text(key)}, scope);
+        return q.eof() ? QStringLiteral("-") : q.field(u"text");
+    };
+    QCOMPARE(text(QStringLiteral("1")), QStringLiteral("alt"));
+    QCOMPARE(text(QString()), QStringLiteral("-")); // empty key: NULL, no row, not "leer"
+    data.exec({QStringLiteral("update k set text = 'neu'")});
+    QCOMPARE(text(QStringLiteral("1")),
+             scope == db::Reuse::Never ? QStringLiteral("neu") : QStringLiteral("alt"));
+    q.open(QStringLiteral("select * from k where nr = ?"),
+           {QueryParam::number(QStringLiteral("1"))}, scope);
+    QCOMPARE(q.field(u"text"), QStringLiteral("neu")); // another text, another result
+    q.forgetLookups(db::Reuse::ForRow);
+    QCOMPARE(text(QStringLiteral("1")),
+             keptAfterRow ? QStringLiteral("alt") : QStringLiteral("neu"));
+    q.forgetLookups(db::Reuse::ForExport);
+    QCOMPARE(text(QStringLiteral("1")), QStringLiteral("neu"));
+    QCOMPARE(q.recordCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDb)
