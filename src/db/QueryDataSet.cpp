@@ -275,7 +275,6 @@ void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Reuse reus
     // Only statements with parameters stay prepared (and so can be pointed to).
     if (reuse == Reuse::Never || params.isEmpty()) {
         open(sql, std::move(params), Fetch::Whole);
-        bufferRest();
         return;
     }
     // The key names every parameter's kind, NULL-ness and value.

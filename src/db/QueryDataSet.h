@@ -67,7 +67,8 @@ public:
     // Runs the query and stands on its first row (or at its end when there is none).
     void open(Fetch fetch = Fetch::Streamed);
     void open(const QString& sql, QList<QueryParam> params = {}, Fetch fetch = Fetch::Streamed);
-    // A lookup: its result is read whole and, where reuse allows, remembered.
+    // A lookup: the driver hands over its result whole; where reuse allows, the data set reads
+    // all of it at once and remembers it.
     void open(const QString& sql, QList<QueryParam> params, Reuse reuse);
     // Forgets the remembered results of this scope (ForExport: all of them).
     void forgetLookups(Reuse scope);

@@ -5,7 +5,8 @@ namespace {
 // All 26 fields empty: as many separators as a record line has.
 const QString ArtikelSubstitute = QString(25, u'~');
 
-const QString TitelSql = QStringLiteral("select * from artikel where titel = ?");
+// Only how many media carry a title matters; a popular title is shared by hundreds.
+const QString TitelSql = QStringLiteral("select count(*) as n from artikel where titel = ?");
 const QString VerlagSql = QStringLiteral("select * from betrieb where bt_id = ?");
 const QString VerlagsortSql = QStringLiteral("select * from adresse where ad_id = ?");
 const QString AutorInfoSql =
@@ -65,16 +66,13 @@ bool OVD::IsDoppelterTitel(db::QueryDataSet& work, const QString& titel) {
         return false;
     try {
         runLookup(work, TitelSql, {db::QueryParam::text(titel)});
-        if (!work.eof()) {
-            work.next();
-            if (!work.eof())
-                return true;
-        }
+        if (work.field(u"n").toLongLong() > 1)
+            return true;
         const QString cleaned = RemoveLineBreaks(titel);
         if (cleaned == titel)
             return false;
         runLookup(work, TitelSql, {db::QueryParam::text(cleaned)});
-        return !work.eof();
+        return work.field(u"n").toLongLong() > 0;
     } catch (const std::exception&) {
         return false;
     }

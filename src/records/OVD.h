@@ -80,6 +80,8 @@ protected:
 
     // The one way to run a lookup: replace the work query's text, bind the keys, open it.
     // Afterwards field() reads the first row, or empty texts when there was none.
+    // Within one line the same lookup gives the same rows (the student line asks for the same
+    // school-year, company and school records several times), so a line asks the database once.
     static void runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params);
     // The same for a lookup in a key table (keys, class-teacher links, year groups), which does
     // not change while a file is written: its result serves every line of the file.
