@@ -45,72 +45,63 @@ struct Slots {
           typ2(address.field(u"s_typ_tel_2")), tel2(address.field(u"tel_2")) {}
 };
 
+// The columns that the slots of one address fill. The student's own line and a related
+// person's block sort the slots by the same steps; they differ in which codes count as a
+// telephone and in their fourth column: the fax for the student (business codes count as
+// telephone there), the business telephone for a related person, who has no fax and an e-mail.
+struct Columns {
+    QString telefon, handy, vierte, email;
+};
+
+Columns sortSlots(const db::Row& address, bool schueler) {
+    const Slots s(address);
+    const auto isTelefonCode = [&](const QString& code) {
+        return isTelefon(code) || (schueler && isGeschaeftlich(code));
+    };
+    const auto isVierteCode = [&](const QString& code) {
+        return schueler ? isFax(code) : isGeschaeftlich(code);
+    };
+
+    Columns c;
+    if (s.typ1.isEmpty())
+        c.telefon = s.tel1;
+    if (s.typ2.isEmpty())
+        c.handy = s.tel2;
+
+    // Slot 2 first, slot 1 after it, so that slot 1 wins where both qualify.
+    if (!schueler)
+        c.email = isEmail(s.typ2) ? s.tel2 : address.field(u"email");
+    if (isHandy(s.typ2))
+        c.handy = s.tel2;
+    if (isTelefonCode(s.typ2))
+        c.telefon = s.tel2;
+    if (isVierteCode(s.typ2))
+        c.vierte = s.tel2;
+    else if (schueler)
+        c.vierte = address.field(u"telefax");
+
+    if (!schueler && isEmail(s.typ1))
+        c.email = s.tel1;
+    if (isHandy(s.typ1))
+        c.handy = s.tel1;
+    if (isTelefonCode(s.typ1))
+        c.telefon = s.tel1;
+    if (isVierteCode(s.typ1))
+        c.vierte = s.tel1;
+    return c;
+}
+
 } // namespace
 
 QString OVD::GetKontaktSchueler(const db::Row& row) {
-    const Slots s(row);
-    const QString telefax = row.field(u"telefax");
-    // The student's own line knows no business telephone: those codes count as telephone.
-    const auto isStudentTelefon = [](const QString& code) {
-        return isTelefon(code) || isGeschaeftlich(code);
-    };
-
-    QString telefon;
-    QString handy;
-    QString fax;
-    if (s.typ1.isEmpty())
-        telefon = s.tel1;
-    if (s.typ2.isEmpty())
-        handy = s.tel2;
-
-    if (isHandy(s.typ2))
-        handy = s.tel2;
-    if (isStudentTelefon(s.typ2))
-        telefon = s.tel2;
-    fax = isFax(s.typ2) ? s.tel2 : telefax;
-
-    if (isHandy(s.typ1))
-        handy = s.tel1;
-    if (isStudentTelefon(s.typ1))
-        telefon = s.tel1;
-    if (isFax(s.typ1))
-        fax = s.tel1;
-
-    // The second field (ProfilESID) stays empty.
-    return LineBuilder::piece({telefon, QString(), handy, fax});
+    const Columns c = sortSlots(row, true);
+    // The second field (ProfilESID) stays empty; a slot typed as e-mail gives nothing here.
+    return LineBuilder::piece({c.telefon, QString(), c.handy, c.vierte});
 }
 
 QString OVD::GetKontaktBezugsperson(const db::Row& address) {
-    const Slots s(address);
-    const QString emailColumn = address.field(u"email");
-
-    QString telefon;
-    QString handy;
-    QString geschaeftlich;
-    QString email;
-    if (s.typ1.isEmpty())
-        telefon = s.tel1;
-    if (s.typ2.isEmpty())
-        handy = s.tel2;
-
-    email = isEmail(s.typ2) ? s.tel2 : emailColumn;
-    if (isHandy(s.typ2))
-        handy = s.tel2;
-    if (isTelefon(s.typ2))
-        telefon = s.tel2;
-    if (isGeschaeftlich(s.typ2))
-        geschaeftlich = s.tel2;
-
-    if (isEmail(s.typ1))
-        email = s.tel1;
-    if (isHandy(s.typ1))
-        handy = s.tel1;
-    if (isTelefon(s.typ1))
-        telefon = s.tel1;
-    if (isGeschaeftlich(s.typ1))
-        geschaeftlich = s.tel1;
-
-    // A related person has no fax column: fax-typed slots are dropped. The target's
-    // TelefaxBezPers column carries the mobile number, MobilTelBezPers the business telephone.
-    return LineBuilder::piece({telefon, handy, geschaeftlich, email});
+    const Columns c = sortSlots(address, false);
+    // Fax-typed slots are dropped. The target's TelefaxBezPers column carries the mobile number,
+    // MobilTelBezPers the business telephone.
+    return LineBuilder::piece({c.telefon, c.handy, c.vierte, c.email});
 }
