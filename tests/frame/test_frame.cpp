@@ -36,6 +36,12 @@ QString adresseRow(int id, const QString& strasse, const QString& tel) {
         .arg(strasse, tel);
 }
 
+// An export file of an earlier run, which a failed export must leave as it is.
+bool writePrevious(const QString& file) {
+    QFile previous(file);
+    return previous.open(QIODevice::WriteOnly) && previous.write("alt\r\n") == 5;
+}
+
 } // namespace
 
 class TestFrame : public QObject {
@@ -188,10 +194,7 @@ void TestFrame::previousFileSurvivesFailedWrite() {
     connectTo(schools_);
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Umgebungsschulen.txt");
-    QFile previous(file);
-    QVERIFY(previous.open(QIODevice::WriteOnly));
-    previous.write("alt\r\n");
-    previous.close();
+    QVERIFY(writePrevious(file));
     rows_.disconnect(); // the row query has lost its connection
     RecordingMessenger messenger;
     OIWriteExport writer(messenger);
@@ -214,10 +217,7 @@ void TestFrame::fileTooLargeFailsCleanly() {
     connectTo(big);
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Umgebungsschulen.txt");
-    QFile previous(file);
-    QVERIFY(previous.open(QIODevice::WriteOnly));
-    previous.write("alt\r\n");
-    previous.close();
+    QVERIFY(writePrevious(file));
 
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
