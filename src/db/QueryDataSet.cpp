@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QTime>
 #include <QVariant>
 
@@ -23,6 +24,8 @@ namespace {
 constexpr std::size_t MaxCachedStatements = 128;
 // Remembered key-table results per export file; far more than a school has keys and classes.
 constexpr std::size_t MaxRememberedForExport = 20000;
+// Keys asked together by prefetch(): one prepared statement serves every batch.
+constexpr int BatchKeys = 256;
 // Characters read in one go before a long text asks for the rest.
 constexpr SQLLEN FirstTextChunk = 512;
 
@@ -98,6 +101,17 @@ int findColumn(const ColumnIndex& columns, QStringView name) {
                         ? columns.constFind(QString::fromRawData(name.data(), name.size()))
                         : columns.constFind(name.toString().toLower());
     return it == columns.constEnd() ? -1 : it.value();
+}
+
+// What a remembered result is found by: the SQL text and every parameter's kind, NULL-ness and
+// value.
+QString memoryKey(const QString& sql, const QList<QueryParam>& params) {
+    QString key = sql;
+    for (const QueryParam& p : params) {
+        key += p.kind == QueryParam::Kind::Number ? u'\x1' : u'\x2';
+        key += p.value.isEmpty() ? QStringLiteral("\x3") : p.value;
+    }
+    return key;
 }
 
 } // namespace
@@ -277,19 +291,20 @@ void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Reuse reus
         open(sql, std::move(params), Fetch::Whole);
         return;
     }
-    // The key names every parameter's kind, NULL-ness and value.
-    QString key = sql;
-    for (const QueryParam& p : params) {
-        key += p.kind == QueryParam::Kind::Number ? u'\x1' : u'\x2';
-        key += p.value.isEmpty() ? QStringLiteral("\x3") : p.value;
-    }
+    QString key = memoryKey(sql, params);
     Memory& memory = reuse == Reuse::ForRow ? rowMemory_ : exportMemory_;
-    if (const auto it = memory.find(key); it != memory.end()) {
+    const Remembered* remembered = nullptr;
+    if (const auto it = memory.find(key); it != memory.end())
+        remembered = &it->second;
+    else if (const auto pre = prefetched_.find(key);
+             reuse == Reuse::ForRow && pre != prefetched_.end())
+        remembered = &pre->second;
+    if (remembered) {
         setSql(sql);
         setParameters(std::move(params));
-        active_ = it->second.statement;
+        active_ = remembered->statement;
         buffered_ = true;
-        buffer_ = it->second.rows;
+        buffer_ = remembered->rows;
         return;
     }
     open(sql, std::move(params), Fetch::Whole);
@@ -301,8 +316,69 @@ void QueryDataSet::open(const QString& sql, QList<QueryParam> params, Reuse reus
 
 void QueryDataSet::forgetLookups(Reuse scope) {
     rowMemory_.clear();
-    if (scope == Reuse::ForExport)
+    if (scope == Reuse::ForExport) {
         exportMemory_.clear();
+        prefetched_.clear();
+    }
+}
+
+void QueryDataSet::forgetPrefetched() {
+    prefetched_.clear();
+}
+
+void QueryDataSet::prefetch(const KeyedLookup& lookup, const QStringList& keys) {
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString& key : keys) {
+        if (KeyedLookup::isBatchable(key) && !seen.contains(key) &&
+            !prefetched_.contains(memoryKey(lookup.sql(), {lookup.param(key)}))) {
+            seen.insert(key);
+            wanted.append(key);
+        }
+    }
+    const QString batchSql = lookup.batchSql(BatchKeys);
+    for (qsizetype from = 0; from < wanted.size(); from += BatchKeys) {
+        const QStringList batch = wanted.mid(from, BatchKeys);
+        QList<QueryParam> params;
+        for (const QString& key : batch)
+            params.append(lookup.param(key));
+        // The last batch fills up with NULL, which matches no row.
+        while (params.size() < BatchKeys)
+            params.append(lookup.param(QString()));
+
+        QHash<QString, QList<QStringList>> rowsOfKey;
+        try {
+            open(batchSql, std::move(params), Fetch::Whole);
+            bufferRest();
+            const int keyColumn = findColumn(*active_->columns, lookup.keyColumn());
+            if (keyColumn < 0) {
+                close();
+                return;
+            }
+            // Rows keep the order of the answer, so each key's rows keep the lookup's order.
+            for (const QStringList& row : std::as_const(buffer_))
+                rowsOfKey[row[keyColumn]].append(row);
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const std::exception&) {
+            close();
+            return;
+        }
+        // A row whose key reads otherwise than any key asked for would be lost to its key (and
+        // that key would seem to have no rows): then the lines ask for themselves.
+        qsizetype matched = 0;
+        for (const QString& key : batch)
+            matched += rowsOfKey.value(key).size();
+        if (matched != buffer_.size()) {
+            close();
+            return;
+        }
+        for (const QString& key : batch) {
+            prefetched_.emplace(memoryKey(lookup.sql(), {lookup.param(key)}),
+                                Remembered{active_, rowsOfKey.value(key)});
+        }
+        close();
+    }
 }
 
 void QueryDataSet::close() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "KeyedLookup.h"
 #include "QueryParam.h"
 #include "Row.h"
 
@@ -70,8 +71,16 @@ public:
     // A lookup: the driver hands over its result whole; where reuse allows, the data set reads
     // all of it at once and remembers it.
     void open(const QString& sql, QList<QueryParam> params, Reuse reuse);
-    // Forgets the remembered results of this scope (ForExport: all of them).
+    // Forgets the remembered results of this scope (ForExport: all of them, also prefetched
+    // ones).
     void forgetLookups(Reuse scope);
+    // Asks a keyed lookup for many keys in as few statements as it takes and keeps each key's
+    // rows until forgetPrefetched(): a lookup with Reuse::ForRow of the same SQL text and key
+    // then reads them without asking the database. Keys that cannot be asked together, and all
+    // keys of a batch the database refuses, are left to the lookups themselves, which ask the
+    // database as before (and meet its error there). Only a lost connection throws.
+    void prefetch(const KeyedLookup& lookup, const QStringList& keys);
+    void forgetPrefetched();
     void close();
     bool isOpen() const { return active_ != nullptr; }
 
@@ -111,6 +120,7 @@ private:
     Connection connection_;
     Memory rowMemory_;
     Memory exportMemory_;
+    Memory prefetched_;
     std::unordered_map<QString, std::unique_ptr<Statement>> statements_;
     std::unique_ptr<Statement> oneOff_;
     QString sql_;

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Rows read ahead of their lines, so that each row lookup asks the database once per block
+// instead of once per row.
+constexpr int RowsAhead = 256;
+
 ExportObserver& nobody() {
     static ExportObserver none;
     return none;
@@ -51,6 +55,34 @@ QString keyOf(const db::Row& row, const QString& column) {
         return row.field(column);
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+// Reads up to RowsAhead rows of the source query and moves past them.
+QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows) {
+    QList<db::RowSnapshot> block;
+    block.reserve(RowsAhead);
+    while (block.size() < RowsAhead && !rows.eof()) {
+        block.append(rows.snapshot());
+        rows.next();
+    }
+    return block;
+}
+
+// Asks the layout's row lookups for every row of the block. A row without the key column
+// leaves its key out: its line fails on the column and gets its substitute line.
+void prefetchRowLookups(const ExportLayout& layout, db::QueryDataSet& work,
+                        const QList<db::RowSnapshot>& block) {
+    for (const RowLookup& rowLookup : layout.rowLookups) {
+        QStringList keys;
+        keys.reserve(block.size());
+        for (const db::RowSnapshot& row : block) {
+            try {
+                keys.append(row.field(rowLookup.keyColumn));
+            } catch (const db::DbError&) {
+            }
+        }
+        work.prefetch(*rowLookup.lookup, keys);
     }
 }
 
@@ -157,21 +189,25 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportLayout& layout, OVD&
     LineNotes notes;
     const LineBuilder::Observing observing(notes);
     while (!rows.eof()) {
-        // Every row counts, also one that gets its substitute line.
-        ++rowNumber;
-        work.forgetLookups(db::Reuse::ForRow);
-        file.writeLine(layout.build(ovd, work, rows, rowNumber));
-        const QString key = keyOf(rows, keyColumn);
-        if (!ovd.lastFailure().isEmpty()) {
-            // Nothing of the partly built line was written, so neither are its notes.
-            notes.clear();
-            observer_.lineProblem({rowNumber, keyColumn, key, ovd.lastFailure(), {}});
-        } else if (!notes.isEmpty() || key.isEmpty()) {
-            observer_.lineProblem({rowNumber, keyColumn, key, {}, notes.take()});
+        const QList<db::RowSnapshot> block = readAhead(rows);
+        prefetchRowLookups(layout, work, block);
+        for (const db::RowSnapshot& row : block) {
+            // Every row counts, also one that gets its substitute line.
+            ++rowNumber;
+            work.forgetLookups(db::Reuse::ForRow);
+            file.writeLine(layout.build(ovd, work, row, rowNumber));
+            const QString key = keyOf(row, keyColumn);
+            if (!ovd.lastFailure().isEmpty()) {
+                // Nothing of the partly built line was written, so neither are its notes.
+                notes.clear();
+                observer_.lineProblem({rowNumber, keyColumn, key, ovd.lastFailure(), {}});
+            } else if (!notes.isEmpty() || key.isEmpty()) {
+                observer_.lineProblem({rowNumber, keyColumn, key, {}, notes.take()});
+            }
+            observer_.rowsDone(rowNumber);
+            if (observer_.cancelRequested())
+                throw ExportCancelled();
         }
-        rows.next();
-        observer_.rowsDone(rowNumber);
-        if (observer_.cancelRequested())
-            throw ExportCancelled();
+        work.forgetPrefetched();
     }
 }

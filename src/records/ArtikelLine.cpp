@@ -9,8 +9,9 @@ const QString ArtikelSubstitute = QString(25, u'~');
 const QString TitelSql = QStringLiteral("select count(*) as n from artikel where titel = ?");
 const QString VerlagSql = QStringLiteral("select * from betrieb where bt_id = ?");
 const QString VerlagsortSql = QStringLiteral("select * from adresse where ad_id = ?");
-const QString AutorInfoSql =
-    QStringLiteral("select * from artikel_info where ar_id = ? and info_gruppe = 'AUTOR'");
+const db::KeyedLookup AutorInfo(
+    QStringLiteral("select * from artikel_info where ar_id = ? and info_gruppe = 'AUTOR'"),
+    QStringLiteral("ar_id"), db::QueryParam::Kind::Text);
 const QString AutorNameSql =
     QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'AUTOR'");
 
@@ -89,7 +90,7 @@ QString OVD::GetVerlag(db::QueryDataSet& work, const QString& verlagId) {
 
 // Editor (always empty) and the first author of the medium, each preceded by "~".
 QString OVD::GetAutor(db::QueryDataSet& work, const QString& arId) {
-    runLookup(work, AutorInfoSql, {db::QueryParam::text(arId)});
+    runLookup(work, AutorInfo, arId);
     const QString schluessel = work.field(u"s_typ_arin");
     if (schluessel.isEmpty())
         return LineBuilder::piece({QString(), QString()});
@@ -107,6 +108,7 @@ const ExportLayout& layouts::artikel() {
         QStringLiteral("select * from artikel"),
         QString(),
         &buildArtikel,
+        {{&AutorInfo, QStringLiteral("ar_id")}},
     };
     return layout;
 }

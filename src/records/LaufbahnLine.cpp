@@ -2,6 +2,10 @@
 
 namespace {
 
+// The student's career: the first schue_sc row.
+const db::KeyedLookup Laufbahn(QStringLiteral("select * from schue_sc where pu_id = ?"),
+                               QStringLiteral("pu_id"), db::QueryParam::Kind::Text);
+
 // Seven separators: the line of a student without id and of any row that could not be read.
 const QString LaufbahnSubstitute = QString(7, u'~');
 
@@ -27,8 +31,7 @@ QString OVD::GetLaufbahnLine(db::QueryDataSet& work, const db::Row& row, int row
         line.add(puId);
         line.add(klasse);
         // The student's career: the first schue_sc row, empty fields without one.
-        runLookup(work, QStringLiteral("select * from schue_sc where pu_id = ?"),
-                  {db::QueryParam::text(puId)});
+        runLookup(work, Laufbahn, puId);
         line.add(FormatDate(CopyText(work.field(u"dat_eintritt"))));
         line.add(FormatDate(CopyText(work.field(u"dat_austritt"))));
         line.add(work.field(u"s_schulabschluss"));
@@ -46,6 +49,7 @@ const ExportLayout& layouts::laufbahn() {
         QStringLiteral("select akt_sc_id,pu_id,akt_klasse,akt_kl_id  from schueler"),
         QString(),
         &buildLaufbahn,
+        {{&Laufbahn, QStringLiteral("pu_id")}},
     };
     return layout;
 }

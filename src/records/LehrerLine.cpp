@@ -6,6 +6,10 @@ namespace {
 // the importer knows for a teacher that could not be read.
 const QString LehrerSubstitute = QStringLiteral("Fehler") + QString(123, u'~');
 
+// The teacher's time at the school: the first lehr_sc row.
+const db::KeyedLookup Schulzeit(QStringLiteral("select * from lehr_sc where le_id = ?"),
+                                QStringLiteral("le_id"), db::QueryParam::Kind::Text);
+
 QString buildLehrer(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetLehrerLine(work, row);
 }
@@ -81,8 +85,7 @@ QString OVD::GetRechtsverhaeltnis(db::QueryDataSet& work, const QString& wert) {
 // "~entry date~entry kind~exit date~exit kind" of the first lehr_sc row, empty fields without
 // one. Runs for an empty id too, which matches no row.
 QString OVD::GetLehrerSchulzeit(db::QueryDataSet& work, const QString& leId) {
-    runLookup(work, QStringLiteral("select * from lehr_sc where le_id = ?"),
-              {db::QueryParam::text(leId)});
+    runLookup(work, Schulzeit, leId);
     return LineBuilder::piece({work.field(u"dat_eintritt"), work.field(u"s_eintritts_art"),
                                work.field(u"dat_austritt"), work.field(u"s_austritts_art")});
 }
@@ -136,6 +139,7 @@ const ExportLayout& layouts::lehrer() {
         QStringLiteral("select * from lehrer,adresse where lehrer.id_hauptadresse = adresse.ad_id "
                        "and lehrer.id_stammschule = ?"),
         &buildLehrer,
+        {{&Schulzeit, QStringLiteral("le_id")}},
     };
     return layout;
 }

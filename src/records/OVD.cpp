@@ -4,6 +4,10 @@ void OVD::runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryP
     work.open(sql, std::move(params), db::Reuse::ForRow);
 }
 
+void OVD::runLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const QString& key) {
+    work.open(lookup.sql(), {lookup.param(key)}, db::Reuse::ForRow);
+}
+
 void OVD::runKeyLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
     work.open(sql, std::move(params), db::Reuse::ForExport);
 }

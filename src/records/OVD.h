@@ -3,6 +3,7 @@
 #include "Converters.h"
 #include "DbError.h"
 #include "KeyTables.h"
+#include "KeyedLookup.h"
 #include "LineBuilder.h"
 #include "QueryDataSet.h"
 #include "Row.h"
@@ -83,6 +84,10 @@ protected:
     // Within one line the same lookup gives the same rows (the student line asks for the same
     // school-year, company and school records several times), so a line asks the database once.
     static void runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params);
+    // The same for a lookup by one key of the row, which the export driver may have asked for
+    // many rows at once (ExportLayout::rowLookups).
+    static void runLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup,
+                          const QString& key);
     // The same for a lookup in a key table (keys, class-teacher links, year groups), which does
     // not change while a file is written: its result serves every line of the file.
     static void runKeyLookup(db::QueryDataSet& work, const QString& sql,

@@ -11,16 +11,21 @@ const QString SchuelerSubstitute = QStringLiteral("~~~Fehler") + QString(125, u'
 // One text for the lookups of the same records, so that a line asks the database once. A
 // pupil-career id names one record; where a database holds several, the latest school year's
 // comes first (the occupation must come from it; the other lookups take whichever comes first).
-const QString SchuljahrSql = QStringLiteral("select * from schue_sj where pj_id = ? "
-                                            "order by vorgang_schuljahr desc, vorgang_lfd desc");
-const QString StaatInfoSql = QStringLiteral(
-    "select s_typ_puin from schueler_info where pu_id = ? and info_gruppe = 'STAAT'");
-const QString BetriebSql = QStringLiteral("select * from pj_bt where pj_id = ?");
+using Kind = db::QueryParam::Kind;
+const db::KeyedLookup Schuljahr(QStringLiteral("select * from schue_sj where pj_id = ? order by "
+                                               "vorgang_schuljahr desc, vorgang_lfd desc"),
+                                QStringLiteral("pj_id"), Kind::Number);
+const db::KeyedLookup StaatInfo(QStringLiteral("select s_typ_puin, pu_id from schueler_info "
+                                               "where pu_id = ? and info_gruppe = 'STAAT'"),
+                                QStringLiteral("pu_id"), Kind::Number);
+const db::KeyedLookup Betrieb(QStringLiteral("select * from pj_bt where pj_id = ?"),
+                              QStringLiteral("pj_id"), Kind::Number);
 const QString BerufsNrSql = QStringLiteral(
     "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFS-NR'");
 const QString BerufsfeldSql = QStringLiteral(
     "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFSFELD'");
-const QString SchulSatzSql = QStringLiteral("select * from schue_sc where pu_id = ?");
+const db::KeyedLookup SchulSatz(QStringLiteral("select * from schue_sc where pu_id = ?"),
+                                QStringLiteral("pu_id"), Kind::Number);
 // The class of that name in the latest school year first.
 const QString JahrgangSql = QStringLiteral(
     "select jahrgang, schul_jahr, klasse from klasse where klasse = ? order by schul_jahr desc");
@@ -124,7 +129,7 @@ QString OVD::GetSchuelerLine(db::QueryDataSet& work, const db::Row& row) {
 }
 
 bool OVD::IsAktiverSatz(db::QueryDataSet& work, const QString& pjId) {
-    runLookup(work, SchuljahrSql, {db::QueryParam::number(pjId)});
+    runLookup(work, Schuljahr, pjId);
     return work.field(u"vorgang_akt_satz_jn") == u"J";
 }
 
@@ -134,12 +139,12 @@ QString OVD::GetBundesland(const QString&) {
 }
 
 QString OVD::GetStaatInfo(db::QueryDataSet& work, const QString& puId) {
-    runLookup(work, StaatInfoSql, {db::QueryParam::number(puId)});
+    runLookup(work, StaatInfo, puId);
     return LineBuilder::piece({work.field(u"s_typ_puin")});
 }
 
 QString OVD::GetFremdsprachen(db::QueryDataSet& work, const QString& pjId) {
-    runLookup(work, SchuljahrSql, {db::QueryParam::number(pjId)});
+    runLookup(work, Schuljahr, pjId);
     return LineBuilder::piece({fremdsprache(work.field(u"s_fremdsprache_1")),
                                fremdsprache(work.field(u"s_fremdsprache_2")),
                                fremdsprache(work.field(u"s_fremdsprache_3"))});
@@ -158,14 +163,14 @@ QString OVD::GetMuttersprache(const QString& code) {
 QString OVD::GetFirmaId(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
         return {};
-    runLookup(work, BetriebSql, {db::QueryParam::number(pjId)});
+    runLookup(work, Betrieb, pjId);
     return work.field(u"bt_id");
 }
 
 QString OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
         return LineBuilder::piece({QString(), QString(), QString()});
-    runLookup(work, SchuljahrSql, {db::QueryParam::number(pjId)});
+    runLookup(work, Schuljahr, pjId);
     // Both keys are read before the next lookup replaces the work query.
     const QString berufsNr = work.field(u"s_berufs_nr");
     const QString berufsfeld = work.field(u"s_berufsfeld");
@@ -184,21 +189,21 @@ QString OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
 }
 
 QString OVD::GetSchulabgang(db::QueryDataSet& work, const QString& puId) {
-    runLookup(work, SchulSatzSql, {db::QueryParam::number(puId)});
+    runLookup(work, SchulSatz, puId);
     return work.field(u"dat_austritt");
 }
 
 QString OVD::GetAusbildungszeit(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
         return LineBuilder::piece({QString(), QString()});
-    runLookup(work, BetriebSql, {db::QueryParam::number(pjId)});
+    runLookup(work, Betrieb, pjId);
     return LineBuilder::piece({work.field(u"dat_von"), work.field(u"dat_bis")});
 }
 
 QString OVD::GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId) {
     QString aussiedler;
     try {
-        runLookup(work, SchulSatzSql, {db::QueryParam::number(puId)});
+        runLookup(work, SchulSatz, puId);
         aussiedler = work.field(u"s_aussiedler");
     } catch (const std::exception&) {
         // The flags are not worth the student's line: two empty fields keep it at 136 fields.
@@ -259,6 +264,10 @@ const ExportLayout& layouts::schueler() {
         QStringLiteral("select * from schueler,adresse where (schueler.id_hauptadresse = "
                        "adresse.ad_id ) and (schueler.akt_sc_id = ?)"),
         &buildSchueler,
+        {{&Schuljahr, QStringLiteral("akt_pj_id")},
+         {&StaatInfo, QStringLiteral("pu_id")},
+         {&Betrieb, QStringLiteral("akt_pj_id")},
+         {&SchulSatz, QStringLiteral("pu_id")}},
     };
     return layout;
 }
