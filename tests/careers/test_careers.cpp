@@ -118,6 +118,26 @@ void TestCareers::careers_data() {
                            laufbahn(1, "'2005-08-01'", "'kein Datum'", "'HS'"),
                            laufbahn(2, "'2005-08-01'", "NULL", "'HS'")}
             << QStringList{Header, Substitute, "2~MUE~2~10a~1.08.2005~~HS~"};
+        // More students than the export reads ahead at once: every line has its own career,
+        // also across the blocks; a quarter have none.
+        QStringList many;
+        QStringList manyLines{Header};
+        for (int k = 1; k <= 600; ++k)
+            many << schueler(QString::number(k), "1", "'10a'");
+        for (int k = 600; k >= 1; --k) {
+            const QDate eintritt(2000 + k % 20, 1 + k % 12, 1 + k % 28);
+            if (k % 4 != 0)
+                many << laufbahn(k, eintritt.toString(u"''yyyy-MM-dd''"), "NULL",
+                                 QStringLiteral("'A%1'").arg(k));
+        }
+        for (int k = 1; k <= 600; ++k) {
+            const QDate eintritt(2000 + k % 20, 1 + k % 12, 1 + k % 28);
+            manyLines << (k % 4 != 0 ? QStringLiteral("%1~MUE~%1~10a~%2~~A%1~")
+                                           .arg(k)
+                                           .arg(eintritt.toString(u"d.MM.yyyy"))
+                                     : QStringLiteral("%1~MUE~%1~10a~~~~").arg(k));
+        }
+        row("600 students") << many << manyLines;
         row("lookup column missing")
             << QStringList{schueler("1", "1", "'10a'"), schueler("2", "1", "'10a'"),
                            "alter table schue_sc rename column s_schulabschluss to abschluss"}

@@ -14,6 +14,7 @@ using db::QueryDataSet;
 using db::QueryParam;
 
 Q_DECLARE_METATYPE(QueryParam)
+Q_DECLARE_METATYPE(QueryParam::Kind)
 
 namespace {
 
@@ -108,6 +109,10 @@ private slots:
     void recordCountAndReuse();
     void rejectedQueryLeavesConnectionUsable_data();
     void rejectedQueryLeavesConnectionUsable();
+    void prefetchGivesWhatEachLookupGives_data();
+    void prefetchGivesWhatEachLookupGives();
+    void prefetchOfRefusedLookupLeavesItToTheLine_data();
+    void prefetchOfRefusedLookupLeavesItToTheLine();
 
     void passwordArrivesWhole_data();
     void passwordArrivesWhole();
@@ -362,6 +367,113 @@ void TestPostgres::rejectedQueryLeavesConnectionUsable() {
     }
     q.open(QStringLiteral("select id from werte where id = ?"),
            {QueryParam::text(QStringLiteral("3"))});
+    QCOMPARE(q.field(u"id"), QStringLiteral("3"));
+}
+
+void TestPostgres::prefetchGivesWhatEachLookupGives_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QueryParam::Kind>("kind");
+    const struct {
+        const char* name;
+        const char* sql;
+    } lookups[] = {
+        {"unordered", "select * from %1 where k = ?"},
+        {"ordered", "select * from %1 where k = ? order by seq desc"},
+        {"some columns and a condition", "select name, k from %1 where k = ? and seq > 0"},
+    };
+    for (Backend b : AllBackends) {
+        for (const auto& lookup : lookups) {
+            for (const auto& [kindName, kind] :
+                 {std::pair{"number", QueryParam::Kind::Number}, {"text", QueryParam::Kind::Text}})
+                QTest::newRow(qPrintable(tag(b, lookup.name) + u'/' + QLatin1String(kindName)))
+                    << b << QString::fromLatin1(lookup.sql) << kind;
+        }
+    }
+}
+
+void TestPostgres::prefetchGivesWhatEachLookupGives() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, sql);
+    QFETCH(QueryParam::Kind, kind);
+    SKIP_WITHOUT(backend);
+    // 600 keys, more than one batch: every third key has no row, every third three rows,
+    // inserted out of order; some rows have no key at all.
+    static int tables = 0;
+    const QString table = QStringLiteral("reihe%1").arg(++tables);
+    QStringList values;
+    for (int k = 1; k <= 600; ++k) {
+        const QString name = QStringLiteral("'n%1-%2'").arg(k);
+        if (k % 3 == 1)
+            values << QStringLiteral("(%1, 1, %2)").arg(k).arg(name.arg(1));
+        if (k % 3 == 2) {
+            for (int seq : {2, 3, 1})
+                values << QStringLiteral("(%1, %2, %3)").arg(k).arg(seq).arg(name.arg(seq));
+        }
+    }
+    values << QStringLiteral("(NULL, 1, 'ohne')");
+    database(backend)->exec(
+        {QStringLiteral("create table %1 (k INTEGER, seq INTEGER, name VARCHAR(20))").arg(table),
+         QStringLiteral("insert into %1 values ").arg(table) + values.join(u',')});
+    const db::KeyedLookup lookup(sql.arg(table), QStringLiteral("k"), kind);
+
+    QueryDataSet q;
+    connect(q, backend);
+    const auto rowsOf = [&](const QString& key, db::Reuse reuse) {
+        QStringList names;
+        try {
+            q.open(lookup.sql(), {lookup.param(key)}, reuse);
+            for (; !q.eof(); q.next())
+                names << q.field(u"name") + u'/' + q.field(u"k");
+        } catch (const db::DbError&) {
+            return QStringLiteral("Fehler");
+        }
+        return names.join(u' ');
+    };
+    QStringList keys;
+    for (int k = 1; k <= 600; ++k)
+        keys << QString::number(k);
+    // Asked twice, no key, no number, not as the database writes it, no row.
+    keys << QStringLiteral("2") << QString() << QStringLiteral("abc") << QStringLiteral("007")
+         << QStringLiteral(" 8") << QStringLiteral("-1") << QStringLiteral("99999");
+    QHash<QString, QString> before;
+    for (const QString& key : keys)
+        before.insert(key, rowsOf(key, db::Reuse::Never));
+    QCOMPARE(before.value(QStringLiteral("2")).count(u' '), 2);
+    if (sql.contains(u"order by"))
+        QCOMPARE(before.value(QStringLiteral("2")), QStringLiteral("n2-3/2 n2-2/2 n2-1/2"));
+
+    q.prefetch(lookup, keys);
+    // What changes now does not reach the prefetched keys: they do not ask again.
+    database(backend)->exec({QStringLiteral("update %1 set name = 'neu'").arg(table)});
+    for (const QString& key : keys) {
+        const QString expected =
+            db::KeyedLookup::isBatchable(key) ? before.value(key) : rowsOf(key, db::Reuse::Never);
+        QCOMPARE(rowsOf(key, db::Reuse::ForRow), expected);
+    }
+    q.forgetPrefetched();
+    QCOMPARE(rowsOf(QStringLiteral("1"), db::Reuse::ForRow), QStringLiteral("neu/1"));
+}
+
+void TestPostgres::prefetchOfRefusedLookupLeavesItToTheLine_data() {
+    columnNames_data();
+}
+
+void TestPostgres::prefetchOfRefusedLookupLeavesItToTheLine() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    // The database refuses the batch (no such column): nothing is kept, the line's own lookup
+    // meets the refusal, and the connection goes on.
+    QueryDataSet q;
+    connect(q, backend);
+    const db::KeyedLookup refused(QStringLiteral("select * from werte where nichtda = ?"),
+                                  QStringLiteral("nichtda"), QueryParam::Kind::Number);
+    q.prefetch(refused, {QStringLiteral("1"), QStringLiteral("2")});
+    QVERIFY_THROWS_EXCEPTION(
+        db::DbError,
+        q.open(refused.sql(), {refused.param(QStringLiteral("1"))}, db::Reuse::ForRow));
+    q.open(QStringLiteral("select id from werte where id = ?"),
+           {QueryParam::number(QStringLiteral("3"))}, db::Reuse::ForRow);
     QCOMPARE(q.field(u"id"), QStringLiteral("3"));
 }
 
