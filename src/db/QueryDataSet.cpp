@@ -330,8 +330,7 @@ void QueryDataSet::prefetch(const KeyedLookup& lookup, const QStringList& keys) 
     QStringList wanted;
     QSet<QString> seen;
     for (const QString& key : keys) {
-        if (KeyedLookup::isBatchable(key) && !seen.contains(key) &&
-            !prefetched_.contains(memoryKey(lookup.sql(), {lookup.param(key)}))) {
+        if (KeyedLookup::isBatchable(key) && !seen.contains(key)) {
             seen.insert(key);
             wanted.append(key);
         }

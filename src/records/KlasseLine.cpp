@@ -15,14 +15,14 @@ QString buildKlasse(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
 // 23 fields, one per header column, no closing separator.
 QString OVD::GetKlasseLine(db::QueryDataSet& work, const db::Row& row) {
     return guarded(KlasseSubstitute, [&] {
-        const QString langName = CopyWideText(CopyText(row.field(u"klasse")));
-        const QString planName = CopyWideText(CopyText(row.field(u"klasse")));
+        // The class name is both the long name and the timetable name.
+        const QString name = CopyWideText(CopyText(row.field(u"klasse")));
         LineBuilder line;
         line.add(QStringLiteral("Vollzeit")); // KL_ORGANISATIONSFORM
         line.addEmpty(5);                     // RaumNr .. TageBuchNR
-        line.add(langName);                   // KLLangBezeichnung
+        line.add(name);                       // KLLangBezeichnung
         line.addEmpty(3);                     // ParaKlassenNr .. IstPlanKlasseJN
-        line.add(planName);                   // PlanKlasseBez
+        line.add(name);                       // PlanKlasseBez
         line.addEmpty(3);                     // KlassenBemerkung .. OberstufeJN
         line.add(GetKlassenlehrerKZ(work, row.field(u"kl_id"), QStringLiteral("0")));
         line.add(GetKlassenlehrerKZ(work, row.field(u"kl_id"), QStringLiteral("1")));

@@ -1,9 +1,6 @@
 // The company file: header, layout, the chamber flag, the country id, cleaned values and the
 // substitute line, written through the export driver from a real database.
 #include "ExportRun.h"
-#include "OIWriteExport.h"
-#include "QueryDataSet.h"
-#include "RecordingMessenger.h"
 #include "TestDatabase.h"
 
 #include <QHash>
@@ -44,8 +41,6 @@ QString fieldOf(const QString& line, const QString& column) {
 class TestCompanies : public QObject {
     Q_OBJECT
 
-    db::QueryDataSet rows_{QStringLiteral("Query1")};
-    db::QueryDataSet work_{QStringLiteral("Querytmp")};
     QTemporaryDir out_;
     QStringList lines_;
     QHash<QString, QString> lineById_;

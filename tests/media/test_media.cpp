@@ -1,10 +1,8 @@
 // The media file: header, layout, duplicate titles, publisher and author lookups, the status
 // default and the substitute line, written through the export driver from a real database.
 #include "ExportRun.h"
-#include "OIWriteExport.h"
 #include "OVD.h"
 #include "QueryDataSet.h"
-#include "RecordingMessenger.h"
 #include "TestDatabase.h"
 
 #include <QHash>
@@ -61,8 +59,6 @@ QString fieldOf(const QString& line, const QString& column) {
 class TestMedia : public QObject {
     Q_OBJECT
 
-    db::QueryDataSet rows_{QStringLiteral("Query1")};
-    db::QueryDataSet work_{QStringLiteral("Querytmp")};
     QTemporaryDir out_;
     QStringList lines_;
     QHash<QString, QString> lineByNumber_;
