@@ -3,20 +3,16 @@
 #include "DbError.h"
 #include "DefaultPassword.h"
 #include "ExportCommands.h"
+#include "ExportFileTable.h"
 #include "QueryDataSet.h"
 #include "StatusLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 
 #include <csignal>
-#include <cstdio>
 
 namespace {
-
-const QString ConnectFailedMessage =
-    QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
 
 enum ExitCode {
     Success = 0,
@@ -28,11 +24,6 @@ enum ExitCode {
     // Ctrl+C: the file being written was discarded, as the shell's convention for SIGINT has it.
     Cancelled = 130,
 };
-
-void printError(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fputc('\n', stderr);
-}
 
 const char* const ExitCodesHelp =
     "Rückgabewerte:\n"
@@ -71,7 +62,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("NAME"), QString::fromLatin1(db::ConnectionString::DefaultDataSource));
     const QCommandLineOption userOption(QStringLiteral("user"),
                                         QStringLiteral("Benutzername (Standard: dba)."),
-                                        QStringLiteral("NAME"), QStringLiteral("dba"));
+                                        QStringLiteral("NAME"), defaultDatabaseUser());
     const QCommandLineOption outOption(QStringLiteral("out"),
                                        QStringLiteral("Exportverzeichnis (erforderlich)."),
                                        QStringLiteral("DIR"));
@@ -90,18 +81,17 @@ int main(int argc, char* argv[]) {
     parser.addOptions({dsnOption, userOption, outOption, tableOption, multiOption, quietOption});
     parser.process(app);
 
+    ConsoleMessenger messenger;
     if (!parser.isSet(outOption)) {
-        printError(QStringLiteral("Bitte das Exportverzeichnis mit --out angeben."));
+        messenger.show(Messenger::Kind::Error,
+                       QStringLiteral("Bitte das Exportverzeichnis mit --out angeben."));
         return UsageError;
     }
     const QStringList tables = parser.values(tableOption);
-    static const QStringList known = {QStringLiteral("lehrer"),  QStringLiteral("schueler"),
-                                      QStringLiteral("klasse"),  QStringLiteral("betrieb"),
-                                      QStringLiteral("artikel"), QStringLiteral("schule"),
-                                      QStringLiteral("Laufbahn")};
     for (const QString& table : tables) {
-        if (!known.contains(table)) {
-            printError(QStringLiteral("Unbekannte Tabelle \"%1\".").arg(table));
+        if (!findExportFile(table)) {
+            messenger.show(Messenger::Kind::Error,
+                           QStringLiteral("Unbekannte Tabelle \"%1\".").arg(table));
             return UsageError;
         }
     }
@@ -118,13 +108,12 @@ int main(int argc, char* argv[]) {
 
     db::QueryDataSet rows(QStringLiteral("Query1"));
     db::QueryDataSet work(QStringLiteral("Querytmp"));
-    ConsoleMessenger messenger;
     try {
         rows.connect(connectionString);
         work.connect(connectionString);
     } catch (const db::DbError& e) {
-        messenger.show(Messenger::Kind::Error, ConnectFailedMessage);
-        printError(e.message());
+        messenger.show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
+        messenger.show(Messenger::Kind::Error, e.message());
         return ConnectFailed;
     }
 
@@ -139,10 +128,8 @@ int main(int argc, char* argv[]) {
         ok = commandOk && ok;
         cancelled = commands.cancelled();
         problemLines += commands.problemLines();
-        if (!commands.lastFailure().isEmpty()) {
-            status.clear();
-            printError(commands.lastFailure());
-        }
+        if (!commands.lastFailure().isEmpty())
+            status.show(Messenger::Kind::Error, commands.lastFailure());
     };
     if (tables.isEmpty()) {
         finished(commands.exportAll(exportPath, severalSchools));

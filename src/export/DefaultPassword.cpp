@@ -8,3 +8,7 @@ QString defaultDatabasePassword() {
     return settings.value(QStringLiteral("database/defaultPassword"), QStringLiteral("qzo"))
         .toString();
 }
+
+QString defaultDatabaseUser() {
+    return QStringLiteral("dba");
+}

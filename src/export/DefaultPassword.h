@@ -7,3 +7,6 @@
 // application "Orvandis Export", key "database/defaultPassword"), never a literal in the code
 // paths that connect, and it is never logged or shown.
 QString defaultDatabasePassword();
+
+// The user name that the window's user box and the command line start with.
+QString defaultDatabaseUser();

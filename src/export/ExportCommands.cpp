@@ -25,6 +25,8 @@ QString schoolIdAt(const QStringList& ids, int schoolNumber) {
 
 } // namespace
 
+const QString ExportCommands::ConnectFailedMessage =
+    QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
 const QString ExportCommands::InconsistentSchoolsMessage =
     QStringLiteral("Inkonsitenz der Daten im Bezug auf vorhandene Schulen.");
 const QString ExportCommands::SeveralSchoolsMessage = QStringLiteral(
@@ -89,6 +91,13 @@ int ExportCommands::TFRMCheckAnzSchulen() {
     return students;
 }
 
+int ExportCommands::countSchoolsAndWarn() {
+    schools_ = TFRMCheckAnzSchulen();
+    if (schools_ > 1)
+        messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
+    return schools_;
+}
+
 QStringList ExportCommands::readSchoolIds() {
     QStringList ids;
     work_.open(ClassSchoolsQuery);
@@ -136,13 +145,10 @@ bool ExportCommands::exportSelected(const QString& exportPath, const QString& ta
     return run(
         QStringLiteral("Auswahl exportieren (Tabelle %1)").arg(tableName), exportPath,
         SelectedFailedMessage, [&] {
-            const int schools = TFRMCheckAnzSchulen();
-            if (schools > 1)
-                messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
+            const int schools = countSchoolsAndWarn();
             lock(false);
             const QStringList ids = readSchoolIds();
             showRowQuery(true);
-            schools_ = schools;
             OIWriteExport writer(messenger_, this);
             bool allWritten = true;
             for (int k = 1; k <= schools; ++k) {
@@ -161,16 +167,13 @@ bool ExportCommands::exportSelected(const QString& exportPath, const QString& ta
 
 bool ExportCommands::exportAll(const QString& exportPath, bool severalSchools) {
     return run(QStringLiteral("vollständiger Export"), exportPath, FullFailedMessage, [&] {
-        const int schools = TFRMCheckAnzSchulen();
-        if (schools > 1)
-            messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
+        const int schools = countSchoolsAndWarn();
         const QStringList ids = readSchoolIds();
-        schools_ = schools;
+        OIWriteExport writer(messenger_, this);
         bool allWritten = true;
         for (int k = 1; k <= schools; ++k) {
             lock(false);
             showRowQuery(true);
-            OIWriteExport writer(messenger_, this);
             const QString schoolId = schoolIdAt(ids, k);
             bool careerWritten = false;
             for (const QString& table : FullExportTables) {

@@ -26,6 +26,8 @@ public:
 // cleanly, says so in one more message.
 class ExportCommands : private ExportObserver {
 public:
+    // Shown by both front ends when they cannot connect; the database's reason stays out of it.
+    static const QString ConnectFailedMessage;
     static const QString InconsistentSchoolsMessage;
     static const QString SeveralSchoolsMessage;
     static const QString SelectedFailedMessage;
@@ -61,14 +63,14 @@ public:
     int problemLines() const { return report_.problemLines(); }
     // Where the last command wrote its report.
     const QString& reportPath() const { return reportPath_; }
-    // Every command of this object so far.
-    const ExportReport& report() const { return report_; }
 
 private:
     // Runs a command's body with its report, cancel and failure handling.
     bool run(const QString& title, const QString& exportPath, const QString& failedMessage,
              const std::function<bool()>& body);
     int countRows(const QString& sql);
+    // The schools a command writes files for; warns when there are several.
+    int countSchoolsAndWarn();
     void lock(bool enabled);
     void showRowQuery(bool rowQuery);
     void restoreIdle();

@@ -48,8 +48,8 @@ private:
     QList<LineNote> notes_;
 };
 
-// The row's key for the report; empty when the row has no such column (its line is then the
-// substitute line, whose reason names the column).
+// The row's value in a key column (the report's key, a row lookup's key); empty when the row has
+// no such column (its line is then the substitute line, whose reason names the column).
 QString keyOf(const db::Row& row, const QString& column) {
     try {
         return row.field(column);
@@ -70,18 +70,15 @@ QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows) {
 }
 
 // Asks the layout's row lookups for every row of the block. A row without the key column
-// leaves its key out: its line fails on the column and gets its substitute line.
+// gives an empty key, which is never asked: its line fails on the column and gets its
+// substitute line.
 void prefetchRowLookups(const ExportLayout& layout, db::QueryDataSet& work,
                         const QList<db::RowSnapshot>& block) {
     for (const RowLookup& rowLookup : layout.rowLookups) {
         QStringList keys;
         keys.reserve(block.size());
-        for (const db::RowSnapshot& row : block) {
-            try {
-                keys.append(row.field(rowLookup.keyColumn));
-            } catch (const db::DbError&) {
-            }
-        }
+        for (const db::RowSnapshot& row : block)
+            keys.append(keyOf(row, rowLookup.keyColumn));
         work.prefetch(*rowLookup.lookup, keys);
     }
 }

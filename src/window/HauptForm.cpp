@@ -89,8 +89,6 @@ template <typename Control> Control* named(Control* control, const char* name) {
 } // namespace
 
 const QString TFRMOrvandisDBImport::Caption = QStringLiteral("Orvandis Export Vers 1.0.0");
-const QString TFRMOrvandisDBImport::ConnectFailedMessage =
-    QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
 const QSize TFRMOrvandisDBImport::DesignSize(828, 582);
 const QStringList TFRMOrvandisDBImport::TableNames = {
     QStringLiteral("lehrer"),  QStringLiteral("schueler"), QStringLiteral("klasse"),
@@ -104,7 +102,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       btnExport(named(new QPushButton(QStringLiteral("Auswahl exportieren"), this), "btnExport")),
       btnConnect(named(new QPushButton(QStringLiteral("Verbindung mit DB herstellen"), this),
                        "btnConnect")),
-      tbxBenutzername(named(new QLineEdit(QStringLiteral("dba"), this), "tbxBenutzername")),
+      tbxBenutzername(named(new QLineEdit(defaultDatabaseUser(), this), "tbxBenutzername")),
       tbxPasswort(named(new QLineEdit(this), "tbxPasswort")),
       tbxPfad(named(new QLineEdit(this), "tbxPfad")),
       btnKomplExport(named(new QPushButton(QStringLiteral("vollständigen Export beginnen"), this),
@@ -234,18 +232,14 @@ void TFRMOrvandisDBImport::resizeEvent(QResizeEvent* event) {
 
 void TFRMOrvandisDBImport::btnConnectClick() {
     try {
-        TableX.close();
-        const auto connectionString = [this] {
-            return db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(),
-                                               dataSourceName_);
-        };
-        TableX.connect(connectionString());
+        // Connecting closes what each data set had open.
+        const QString connectionString = db::ConnectionString::build(
+            tbxPasswort->text(), tbxBenutzername->text(), dataSourceName_);
+        TableX.connect(connectionString);
         TableX.open();
-        Query1.close();
-        Query1.connect(connectionString());
+        Query1.connect(connectionString);
         Query1.open();
-        Querytmp.close();
-        Querytmp.connect(connectionString());
+        Querytmp.connect(connectionString);
         Querytmp.open();
         lbxTbl->setEnabled(true);
         {
@@ -257,7 +251,7 @@ void TFRMOrvandisDBImport::btnConnectClick() {
         btnKomplExport->setEnabled(true);
     } catch (const std::exception&) {
         // The database's reason is not shown; it may name the user.
-        messenger_->show(Messenger::Kind::Error, ConnectFailedMessage);
+        messenger_->show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
     }
 }
 
@@ -265,7 +259,6 @@ void TFRMOrvandisDBImport::lbxTblClick() {
     const int index = lbxTbl->currentRow();
     if (index < 0)
         return;
-    TableX.close();
     TableX.setTableName(browseTableFor(lbxTbl->item(index)->text()));
     try {
         TableX.open();

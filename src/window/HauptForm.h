@@ -31,7 +31,6 @@ class TFRMOrvandisDBImport : public QWidget, public ExportFrontEnd {
 
 public:
     static const QString Caption;
-    static const QString ConnectFailedMessage;
     // The client area the controls are placed in; anchored controls follow its changes.
     static const QSize DesignSize;
     // The table list: the names the export commands take.
@@ -42,11 +41,9 @@ public:
 
     // Where messages go: modal boxes unless another messenger is set.
     void setMessenger(Messenger& messenger) { messenger_ = &messenger; }
-    Messenger& messenger() const { return *messenger_; }
 
     // The ODBC data source that "Verbindung mit DB herstellen" connects to.
     void setDataSourceName(const QString& name) { dataSourceName_ = name; }
-    const QString& dataSourceName() const { return dataSourceName_; }
 
     // The table that the browse table shows for an entry of the table list.
     static QString browseTableFor(const QString& entry);
@@ -60,7 +57,6 @@ public:
     void fileStarted(const ExportFileStart& file) override;
     void rowsDone(int rows) override;
     bool cancelRequested() override { return cancelRequested_; }
-    bool exporting() const { return exporting_; }
 
     // The controls.
     QTableView* DBG1;
