@@ -195,8 +195,9 @@ const char* const AudioVisual[] = {"Film: Die Alb im Wandel der Jahreszeiten",
                                    "Hörbuch: Sagen aus Württemberg", "Lernsoftware Bruchrechnen",
                                    "Dokumentation: Wasser ist Leben", "Hörspiel: Der Fährmann"};
 
-const Choice StudentMale[] = {{"M", 95}, {"m", 3}, {nullptr, 2}};
-const Choice StudentFemale[] = {{"W", 95}, {"w", 3}, {nullptr, 2}};
+// The sex field of students and teachers alike.
+const Choice Male[] = {{"M", 95}, {"m", 3}, {nullptr, 2}};
+const Choice Female[] = {{"W", 95}, {"w", 3}, {nullptr, 2}};
 const Choice MinorFamilyStatus[] = {{nullptr, 85}, {"LE", 15}};
 const Choice AdultFamilyStatus[] = {{"LE", 70}, {"VH", 8}, {nullptr, 17}, {"LP", 1},
                                     {"UN", 1},  {"GS", 1}, {"VW", 1},     {"LE ", 1}};
@@ -222,8 +223,6 @@ const Choice MainAnrede[] = {{nullptr, 50}, {"FA", 30}, {"", 5}, {"H", 8}, {"F",
 const Choice HomeLkz[] = {{"D", 70}, {nullptr, 25}, {"", 3}, {"BRD", 2}};
 const Choice CompanyLkz[] = {{"D", 75},          {nullptr, 12}, {"000", 3},
                              {"Deutschland", 4}, {"", 3},       {"BRD", 3}};
-const Choice TeacherMale[] = {{"M", 95}, {"m", 3}, {nullptr, 2}};
-const Choice TeacherFemale[] = {{"W", 95}, {"w", 3}, {nullptr, 2}};
 const Choice TeacherStaat[] = {{"000", 85}, {"Deutschland", 6}, {nullptr, 4}, {"163", 2},
                                {"151", 1},  {"137", 1},         {"134", 1}};
 const Choice TeacherReligion[] = {{"RK", 35}, {"EV", 40}, {"OA", 10},  {"", 3},
@@ -930,7 +929,7 @@ void Generator::writeTeachers() {
                 .text(teacher.lastName)
                 .text(teacher.firstName)
                 .text(teacher.nameAddition)
-                .text(choose(random_, female ? TeacherFemale : TeacherMale))
+                .text(choose(random_, female ? Female : Male))
                 .date(birth)
                 .text(birthName)
                 .text(birthplace)
@@ -1472,8 +1471,7 @@ void Generator::writeStudent(int index) {
     QByteArray birthName;
     if ((adult && female && random_.percent(5)) || random_.perMille(3))
         birthName = random_.pick(from.surnames).female;
-    const char* gender =
-        random_.perMille(2) ? "D" : choose(random_, female ? StudentFemale : StudentMale);
+    const char* gender = random_.perMille(2) ? "D" : choose(random_, female ? Female : Male);
     schueler_.row()
         .integer(puId)
         .id(random_.perMille(3) ? 0 : school.scId)

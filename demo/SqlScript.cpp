@@ -105,7 +105,6 @@ InsertBatch::Row::~Row() {
         qFatal("demo data: table %s gets %d values for %d columns", batch_.table_.constData(),
                values_, batch_.columnCount_);
     batch_.statement_ += ')';
-    ++batch_.rowCount_;
     if (++batch_.rowsInStatement_ == RowsPerStatement)
         batch_.flush();
 }

@@ -72,7 +72,6 @@ public:
     Row row();
     // Writes the rows collected so far.
     void flush();
-    qint64 rowCount() const { return rowCount_; }
 
 private:
     void appendText(QByteArrayView value);
@@ -84,7 +83,6 @@ private:
     int columnCount_;
     QByteArray statement_;
     int rowsInStatement_ = 0;
-    qint64 rowCount_ = 0;
 };
 
 } // namespace demo

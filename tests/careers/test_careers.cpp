@@ -1,9 +1,7 @@
 // The school career file through the real driver: running number, class teacher, career
 // lookup, date form and the substitute line.
 #include "ExportRun.h"
-#include "OIWriteExport.h"
-#include "QueryDataSet.h"
-#include "RecordingMessenger.h"
+#include "SqlText.h"
 #include "TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -47,12 +45,6 @@ const QStringList Classes = {
 };
 
 const QString Substitute = QString(7, u'~');
-
-// A character by its code in the backend's SQL.
-QString chr(Backend backend, int code) {
-    return (backend == Backend::Sqlite ? QStringLiteral("char(%1)") : QStringLiteral("chr(%1)"))
-        .arg(code);
-}
 
 } // namespace
 

@@ -1,9 +1,7 @@
 // The class file through the real driver: which classes are exported, the class teachers'
 // lookup, the 23-field line and the substitute line.
 #include "ExportRun.h"
-#include "OIWriteExport.h"
-#include "QueryDataSet.h"
-#include "RecordingMessenger.h"
+#include "SqlText.h"
 #include "TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -51,12 +49,6 @@ QString link(int klId, int lsId, int typ) {
 // The line of a class whose fields 7 and 11 hold name and 15, 16 and 18 these values.
 QString line(const QString& name, const QString& kz, const QString& kz2, const QString& jahrgang) {
     return QStringLiteral("Vollzeit~~~~~~%1~~~~%1~~~~%2~%3~N~%4~~~~~").arg(name, kz, kz2, jahrgang);
-}
-
-// A character by its code in the backend's SQL.
-QString chr(Backend backend, int code) {
-    return (backend == Backend::Sqlite ? QStringLiteral("char(%1)") : QStringLiteral("chr(%1)"))
-        .arg(code);
 }
 
 // Classes of schools 1, 2 and 4 with their teacher links.

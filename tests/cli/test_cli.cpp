@@ -155,10 +155,7 @@ void TestCli::ctrlCDiscardsTheFileBeingWritten() {
     const TestDatabase db = demoDatabase(TestDatabase::Backend::Sqlite, u"cliLarge"_s, 10000, 1);
     QTemporaryDir out;
     const QString students = out.filePath(u"Schueler.txt"_s);
-    QFile previous(students);
-    QVERIFY(previous.open(QIODevice::WriteOnly));
-    previous.write("alt\r\n");
-    previous.close();
+    QVERIFY(writePrevious(students));
 
     QProcess cli;
     startExportCli(cli, {u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});

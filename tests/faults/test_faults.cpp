@@ -1,13 +1,15 @@
 // The faults a real migration meets, each ending with a clear German message and nothing lost:
 // the server stops midway, the export folder becomes unwritable, a file cannot be written to
 // its end, the login fails; and values that look like SQL stay data.
-#include "ConnectionString.h"
 #include "DemoDatabase.h"
 #include "ExportCli.h"
 #include "ExportCommands.h"
 #include "ExportFiles.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
-#include "QueryDataSet.h"
+#include "RecordingMessenger.h"
+#include "Secrets.h"
+#include "SqlText.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -41,24 +43,9 @@ const QStringList FirstSchoolFiles = {
 const QStringList SecondSchoolFiles = {QStringLiteral("Lehrer2.txt"), QStringLiteral("Klasse2.txt"),
                                        QStringLiteral("Schueler2.txt")};
 
-QString sqlText(const QString& value) {
-    QString quoted = value;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
-}
-
 QStringList sorted(QStringList names) {
     names.sort();
     return names;
-}
-
-// An export folder that holds the files of an earlier export.
-void writePrevious(const QString& dir, const QStringList& names) {
-    for (const QString& name : names) {
-        QFile file(dir + u'/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Previous);
-    }
 }
 
 // The export's log, written beside the files.
@@ -79,28 +66,18 @@ bool freshlyWritten(const QString& path) {
     return bytes != Previous && bytes.endsWith("\r\n") && bytes.count("\r\n") >= 2;
 }
 
-// Whether any four characters in a row of a secret show in the text.
-bool showsPartOf(const QByteArray& text, const QString& secret) {
-    const QString haystack = QString::fromUtf8(text);
-    for (qsizetype i = 0; i + 4 <= secret.size(); ++i) {
-        if (haystack.contains(secret.mid(i, 4)))
-            return true;
-    }
-    return false;
-}
-
 QStringList cliArgs(const QString& dsn, const QString& out, const QStringList& more = {}) {
     return QStringList{QStringLiteral("--dsn"), dsn, QStringLiteral("--out"), out} + more;
 }
 
-class HookMessenger : public Messenger {
+// Records the messages and calls the hook with each one as it comes.
+class HookMessenger : public RecordingMessenger {
 public:
-    void show(Kind, const QString& text) override {
-        messages.append(text);
+    void show(Kind kind, const QString& text) override {
+        RecordingMessenger::show(kind, text);
         if (hook)
             hook(text);
     }
-    QStringList messages;
     std::function<void(const QString&)> hook;
 };
 
@@ -209,7 +186,8 @@ void TestFaults::serverStopsMidExport() {
                                        cluster.value(QStringLiteral("PGPORT")), database));
 
     QTemporaryDir out;
-    writePrevious(out.path(), FirstSchoolFiles);
+    for (const QString& name : FirstSchoolFiles)
+        QVERIFY(writePrevious(out.filePath(name)));
     QProcess cli;
     startExportCli(cli, cliArgs(QStringLiteral("faultsOwnServer"), out.path()));
     QElapsedTimer waited;
@@ -251,10 +229,7 @@ void TestFaults::folderBecomesUnwritable_data() {
 void TestFaults::folderBecomesUnwritable() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
-    db::QueryDataSet rows(QStringLiteral("Query1"));
-    db::QueryDataSet work(QStringLiteral("Querytmp"));
-    rows.connect(demo_[backend].connectionString());
-    work.connect(demo_[backend].connectionString());
+    Connected db(demo_[backend]);
 
     QTemporaryDir out;
     const QByteArray folder = QFile::encodeName(out.path());
@@ -276,7 +251,7 @@ void TestFaults::folderBecomesUnwritable() {
         if (text.endsWith(QStringLiteral("(1/2)")))
             QCOMPARE(::chmod(folder.constData(), 0555), 0);
     };
-    ExportCommands commands(work, rows, messenger);
+    ExportCommands commands(db.work, db.rows, messenger);
     QVERIFY(!commands.exportAll(out.path() + u'/', false));
 
     // (A note on the export's log may follow.)
@@ -298,7 +273,8 @@ void TestFaults::fileCannotBeWrittenToItsEnd() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
     QTemporaryDir out;
-    writePrevious(out.path(), FirstSchoolFiles + SecondSchoolFiles);
+    for (const QString& name : FirstSchoolFiles + SecondSchoolFiles)
+        QVERIFY(writePrevious(out.filePath(name)));
     // 64 KiB hold the teacher, company and class files but not the student file.
     const CliRun run = runExportCli(
         cliArgs(demo_[backend].dsn(), out.path()), QStringLiteral("qzo"),
@@ -341,8 +317,8 @@ void TestFaults::loginFailsWithoutShowingPassword() {
     QCOMPARE(run.exitCode, connects ? 0 : 3);
     QCOMPARE(run.err.contains(ConnectFailedMessage.toUtf8()), !connects);
     for (const QString& secret : {password, loginPassword_}) {
-        QVERIFY2(!showsPartOf(run.out, secret), run.out.constData());
-        QVERIFY2(!showsPartOf(run.err, secret), run.err.constData());
+        QVERIFY2(!showsPartOf(QString::fromUtf8(run.out), secret), run.out.constData());
+        QVERIFY2(!showsPartOf(QString::fromUtf8(run.err), secret), run.err.constData());
     }
     // The empty database has no school, so even a good login writes nothing.
     QVERIFY(entries(out.path()).isEmpty());
@@ -376,15 +352,12 @@ void TestFaults::sqlLookingValuesStayData() {
          QStringLiteral("insert into schluessel values ('AUTOR', %1, %2, NULL)")
              .arg(sqlText(authorKey), sqlText(author)),
          QStringLiteral("insert into schluessel values ('AUTOR', 'X', 'Falscher Autor', NULL)")});
-    db::QueryDataSet rows(QStringLiteral("Query1"));
-    db::QueryDataSet work(QStringLiteral("Querytmp"));
-    rows.connect(db.connectionString());
-    work.connect(db.connectionString());
+    Connected connected(db);
     QTemporaryDir out;
     HookMessenger messenger;
     OIWriteExport writer(messenger);
-    QVERIFY(writer.WriteExportFile(work, rows, out.path() + u'/', QStringLiteral("artikel"),
-                                   QString(), 1, false));
+    QVERIFY(writer.WriteExportFile(connected.work, connected.rows, out.path() + u'/',
+                                   QStringLiteral("artikel"), QString(), 1, false));
 
     const QStringList lines = readLines(out.filePath(QStringLiteral("artikel.txt")));
     QCOMPARE(lines.size(), 4);
@@ -402,10 +375,10 @@ void TestFaults::sqlLookingValuesStayData() {
     QCOMPARE(remark.size(), big.size());
     QVERIFY(remark == big);
     // Nothing was dropped or deleted.
-    rows.open(QStringLiteral("select count(*) as n from artikel"));
-    QCOMPARE(rows.field(u"n"), QStringLiteral("3"));
-    rows.open(QStringLiteral("select count(*) as n from schluessel"));
-    QCOMPARE(rows.field(u"n"), QStringLiteral("2"));
+    connected.rows.open(QStringLiteral("select count(*) as n from artikel"));
+    QCOMPARE(connected.rows.field(u"n"), QStringLiteral("3"));
+    connected.rows.open(QStringLiteral("select count(*) as n from schluessel"));
+    QCOMPARE(connected.rows.field(u"n"), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

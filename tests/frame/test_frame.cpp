@@ -36,12 +36,6 @@ QString adresseRow(int id, const QString& strasse, const QString& tel) {
         .arg(strasse, tel);
 }
 
-// An export file of an earlier run, which a failed export must leave as it is.
-bool writePrevious(const QString& file) {
-    QFile previous(file);
-    return previous.open(QIODevice::WriteOnly) && previous.write("alt\r\n") == 5;
-}
-
 } // namespace
 
 class TestFrame : public QObject {

@@ -4,6 +4,8 @@
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
+#include "Secrets.h"
+#include "SqlText.h"
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -23,12 +25,6 @@ const Backend AllBackends[] = {Backend::Sqlite, Backend::PostgreSql};
 const QString Unicode = QStringLiteral("Müller Жуков ß 😀");
 // Text that would end or change a statement if it were ever pasted into SQL.
 const QString Hostile = QStringLiteral("O'Brien\"; drop table werte; -- /* x */ ~");
-
-QString sqlText(const QString& value) {
-    QString quoted = value;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
-}
 
 // One mebibyte of text with umlauts, quotes, semicolons and comment marks.
 QString megabyteText() {
@@ -522,10 +518,8 @@ void TestPostgres::wrongPasswordIsNotShown() {
         QFAIL("connected with a wrong password");
     } catch (const db::DbError& e) {
         // No piece of either password, in any quoting, shows in the message.
-        for (const QString& secret : {wrong, password}) {
-            for (qsizetype i = 0; i + 4 <= secret.size(); ++i)
-                QVERIFY2(!e.message().contains(secret.mid(i, 4)), qPrintable(e.message()));
-        }
+        for (const QString& secret : {wrong, password})
+            QVERIFY2(!showsPartOf(e.message(), secret), qPrintable(e.message()));
     }
     QVERIFY(!q.isConnected());
 }

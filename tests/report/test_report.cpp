@@ -4,8 +4,8 @@
 #include "ExportCommands.h"
 #include "ExportFiles.h"
 #include "ExportReport.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
-#include "QueryDataSet.h"
 #include "RecordingMessenger.h"
 #include "TestDatabase.h"
 
@@ -169,15 +169,6 @@ class TestReport : public QObject {
 
     QHash<Backend, TestDatabase> all_;
     TestDatabase trouble_;
-
-    struct Connected {
-        db::QueryDataSet rows{QStringLiteral("Query1")};
-        db::QueryDataSet work{QStringLiteral("Querytmp")};
-        explicit Connected(const TestDatabase& db) {
-            rows.connect(db.connectionString());
-            work.connect(db.connectionString());
-        }
-    };
 
 private slots:
     void initTestCase();
@@ -432,10 +423,7 @@ void TestReport::cancelDiscardsTheFile() {
     Connected db(all_[Backend::Sqlite]);
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("Schueler.txt"));
-    QFile previous(file);
-    QVERIFY(previous.open(QIODevice::WriteOnly));
-    previous.write("alt\r\n");
-    previous.close();
+    QVERIFY(writePrevious(file));
     RecordingMessenger messenger;
     Events events;
     events.cancelAfter = 2;

@@ -1,6 +1,7 @@
 // The student file: header, record layout, lookups, related persons, contact slots, the
 // substitute line and the filter by school, against a real SQLite database through ODBC.
 #include "ExportFiles.h"
+#include "ExportRun.h"
 #include "OIWriteExport.h"
 #include "OVD.h"
 #include "QueryDataSet.h"
@@ -600,14 +601,11 @@ void TestStudents::failingLookups() {
          career(202, 22, u"'J'"_s), schoolRecord(22, u"AS"_s),
          QStringLiteral("alter table schluessel rename column aufloesung to text"),
          QStringLiteral("alter table schue_sc rename column s_aussiedler to status")});
-    db::QueryDataSet rows;
-    db::QueryDataSet work;
-    rows.connect(broken.connectionString());
-    work.connect(broken.connectionString());
+    Connected db(broken);
     QTemporaryDir dir;
     RecordingMessenger messenger;
     OIWriteExport writer(messenger);
-    QVERIFY(writer.WriteExportFile(work, rows, dir.path() + u'/', QStringLiteral("schueler"),
+    QVERIFY(writer.WriteExportFile(db.work, db.rows, dir.path() + u'/', QStringLiteral("schueler"),
                                    QString(), 1, false));
     QVERIFY(messenger.messages.isEmpty());
     const QStringList lines = readLines(dir.path() + QStringLiteral("/Schueler.txt"));
@@ -630,16 +628,13 @@ void TestStudents::sameFileOnPostgres() {
         QSKIP(qPrintable(TestDatabase::postgresMissing()));
     const TestDatabase pg =
         TestDatabase::postgres(QStringLiteral("studentsPg"), studentRows() + contactRows());
-    db::QueryDataSet rows;
-    db::QueryDataSet work;
-    rows.connect(pg.connectionString());
-    work.connect(pg.connectionString());
+    Connected db(pg);
     QTemporaryDir dir;
     RecordingMessenger messenger;
     OIWriteExport writer(messenger);
-    QVERIFY(writer.WriteExportFile(work, rows, dir.path() + u'/', QStringLiteral("schueler"),
+    QVERIFY(writer.WriteExportFile(db.work, db.rows, dir.path() + u'/', QStringLiteral("schueler"),
                                    QStringLiteral("1"), 1, false));
-    QVERIFY(writer.WriteExportFile(work, rows, dir.path() + u'/', QStringLiteral("schueler"),
+    QVERIFY(writer.WriteExportFile(db.work, db.rows, dir.path() + u'/', QStringLiteral("schueler"),
                                    QStringLiteral("2"), 2, true));
 
     QStringList expected = fileLines_;

@@ -1,9 +1,7 @@
 // The teacher file through the real driver: header, the 58-field record line, its conversions
 // and three lookups, the filter by home school and the substitute line.
 #include "ExportRun.h"
-#include "OIWriteExport.h"
-#include "QueryDataSet.h"
-#include "RecordingMessenger.h"
+#include "SqlText.h"
 #include "TestDatabase.h"
 
 #include <QHash>
@@ -50,12 +48,6 @@ QStringList teacherRows(int id, int school, const QString& key, Values more = {}
 }
 
 const QString Substitute = QStringLiteral("Fehler") + QString(123, u'~');
-
-// A character by its code in the backend's SQL.
-QString chr(Backend backend, int code) {
-    return (backend == Backend::Sqlite ? QStringLiteral("char(%1)") : QStringLiteral("chr(%1)"))
-        .arg(code);
-}
 
 // Teachers of schools 1 and 2, each case named by its first name (name_2).
 QStringList teacherFixture(Backend backend) {

@@ -90,12 +90,17 @@ QString stateOf(const TFRMOrvandisDBImport& window) {
     return lock + u'/' + grid;
 }
 
+// What the test sees of a message or a progress text: the window's state, then the text.
+QString at(const QString& state, const QString& text) {
+    return state + QStringLiteral(": ") + text;
+}
+
 // Catches each message with the window's state at the moment it is shown.
 class Messages : public Messenger {
 public:
     explicit Messages(const TFRMOrvandisDBImport& window) : window_(window) {}
     void show(Kind kind, const QString& text) override {
-        seen.append(stateOf(window_) + QStringLiteral(": ") + text);
+        seen.append(at(stateOf(window_), text));
         kinds.append(kind);
         if (onMessage)
             onMessage(text);
@@ -109,10 +114,6 @@ private:
 };
 
 constexpr int LargeStudents = 10000;
-
-QString at(const QString& state, const QString& text) {
-    return state + QStringLiteral(": ") + text;
-}
 
 // A school database: students, classes and teachers of the given school ids, two neighbouring
 // schools with addresses, and a few school-career rows.
@@ -171,8 +172,8 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this, &window] {
             if (!window.pnlFortschritt->isVisible())
                 return;
-            const QString sample = stateOf(window) + QStringLiteral(": ") +
-                                   window.lblFortschritt->text().replace(u'\n', u'|');
+            const QString sample =
+                at(stateOf(window), window.lblFortschritt->text().replace(u'\n', u'|'));
             if (seen.isEmpty() || seen.last() != sample)
                 seen << sample;
             if (onSample)
@@ -191,12 +192,6 @@ private:
 int rowsOf(const QString& sample) {
     static const QRegularExpression rows(QStringLiteral("\\|([0-9.]+) von "));
     return rows.match(sample).captured(1).remove(u'.').toInt();
-}
-
-void writePrevious(const QString& file) {
-    QFile previous(file);
-    QVERIFY(previous.open(QIODevice::WriteOnly));
-    previous.write("alt\r\n");
 }
 
 bool haveBuilders(const QStringList& tables) {
@@ -464,15 +459,17 @@ void TestWindow::connectFails() {
     QFETCH(QString, failure);
     QFETCH(bool, tableOpen);
     QFETCH(bool, queriesOpen);
-    const TestDatabase db =
-        makeDatabase(schoolRows({7}, {7}, {7}) + QStringList{"drop table unterricht"});
+    // Only the failing class overview needs a database of its own.
+    const QString dsn =
+        failure == "no data source"
+            ? QStringLiteral("gibtEsNicht")
+            : makeDatabase(schoolRows({7}, {7}, {7}) + QStringList{"drop table unterricht"}).dsn();
     Fixture f(&oneSchool_);
     if (connectedBefore) {
         f.connect();
         f.selectEntry(QStringLiteral("schueler"));
     }
-    f.window.setDataSourceName(failure == "no data source" ? QStringLiteral("gibtEsNicht")
-                                                           : db.dsn());
+    f.window.setDataSourceName(dsn);
     QTest::mouseClick(f.window.btnConnect, Qt::LeftButton);
     QCOMPARE(
         f.messages.seen,
@@ -945,7 +942,7 @@ void TestWindow::cancelInTheMiddle() {
     f.connect();
     f.selectEntry(QStringLiteral("schueler"));
     const QString students = f.path() + QStringLiteral("Schueler.txt");
-    writePrevious(students);
+    QVERIFY(writePrevious(students));
     Sampler sampler(f.window);
     int cancelledAt = -1;
     sampler.onSample = [&] {
