@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <exception>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace db {
 
@@ -23,5 +26,19 @@ class ConnectionLost : public DbError {
 public:
     using DbError::DbError;
 };
+
+// Runs work() and catches every failure but a lost connection, which ends the whole export and
+// so is never the failure of one row or one lookup. Gives the failure's text, or nothing when
+// work() succeeded.
+template <typename Work> std::optional<QString> failureOf(Work&& work) {
+    try {
+        std::forward<Work>(work)();
+        return std::nullopt;
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
 
 } // namespace db
