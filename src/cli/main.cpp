@@ -3,7 +3,7 @@
 #include "DbError.h"
 #include "DefaultPassword.h"
 #include "ExportCommands.h"
-#include "ExportFileTable.h"
+#include "ExportTables.h"
 #include "QueryDataSet.h"
 #include "StatusLine.h"
 
@@ -68,8 +68,8 @@ int main(int argc, char* argv[]) {
                                        QStringLiteral("DIR"));
     const QCommandLineOption tableOption(
         QStringLiteral("table"),
-        QStringLiteral("Nur diese Tabelle exportieren (mehrfach möglich): lehrer, schueler, "
-                       "klasse, betrieb, artikel, schule, Laufbahn."),
+        QStringLiteral("Nur diese Tabelle exportieren (mehrfach möglich): %1.")
+            .arg(exportTableNames().join(QStringLiteral(", "))),
         QStringLiteral("NAME"));
     const QCommandLineOption multiOption(
         QStringLiteral("multi-school"),
@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
     }
     const QStringList tables = parser.values(tableOption);
     for (const QString& table : tables) {
-        if (!findExportFile(table)) {
+        if (!findExportTable(table)) {
             messenger.show(Messenger::Kind::Error,
                            QStringLiteral("Unbekannte Tabelle \"%1\".").arg(table));
             return UsageError;

@@ -1,5 +1,6 @@
 #include "ExportCommands.h"
 
+#include "ExportTables.h"
 #include "OIWriteExport.h"
 
 #include <exception>
@@ -36,10 +37,7 @@ const QString ExportCommands::FullFailedMessage = QStringLiteral("Fehler beim er
 const QString ExportCommands::CancelledMessage = QStringLiteral(
     "Der Export wurde abgebrochen. Die Datei, die gerade geschrieben wurde, ist verworfen; ihre "
     "vorherige Fassung ist unverändert.");
-const QStringList ExportCommands::FullExportTables = {
-    QStringLiteral("lehrer"),   QStringLiteral("betrieb"), QStringLiteral("klasse"),
-    QStringLiteral("schueler"), QStringLiteral("artikel"), QStringLiteral("schule"),
-    QStringLiteral("Laufbahn")};
+const QStringList ExportCommands::FullExportTables = fullExportTableNames();
 
 QString ExportCommands::problemsMessage(int problemLines, const QString& reportPath,
                                         bool reportWritten) {

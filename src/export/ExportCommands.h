@@ -33,6 +33,7 @@ public:
     static const QString SelectedFailedMessage;
     static const QString FullFailedMessage;
     static const QString CancelledMessage;
+    // The tables of the full export in the order it writes them (from the table registry).
     static const QStringList FullExportTables;
 
     // The message after a command whose files hold problem lines; reportWritten false when the

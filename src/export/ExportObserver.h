@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineNotes.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,22 +12,6 @@ struct ExportFileStart {
     int school = 1;    // the school number, from 1
     int schools = 1;   // how many schools the command exports (the command fills it in)
     int rowsToDo = -1; // rows of the source query; -1 when they could not be counted
-};
-
-// Something about one value of a line that the secretary should know.
-struct LineNote {
-    enum class Kind {
-        TildeReplaced,      // "~" written as "-"
-        LineBreaksDeleted,  // CR or LF deleted
-        TildeAndLineBreaks, // both
-        UnknownCode,        // no key table knew the code; the line got a default
-    };
-    Kind kind;
-    QString what;    // UnknownCode: the field ("Geburtsland"); empty for corrections
-    QString value;   // the value as the database gave it
-    QString written; // UnknownCode: what the line got instead
-
-    bool operator==(const LineNote&) const = default;
 };
 
 // A row that did not go through cleanly: it got its substitute line, has no key, or some of

@@ -1,10 +1,7 @@
 #include "OIWriteExport.h"
 
-#include "ExportFileTable.h"
-#include "ExportLayout.h"
+#include "ExportTables.h"
 #include "OVD.h"
-
-#include <utility>
 
 namespace {
 
@@ -17,45 +14,12 @@ ExportObserver& nobody() {
     return none;
 }
 
-// What the builders noted about the line being built, each thing once.
-class LineNotes : public LineBuilder::Observer {
-public:
-    void valueCorrected(const QString& original) override {
-        const bool tilde = original.contains(u'~');
-        const bool breaks = original.contains(u'\r') || original.contains(u'\n');
-        using K = LineNote::Kind;
-        add({tilde && breaks ? K::TildeAndLineBreaks
-                             : (tilde ? K::TildeReplaced : K::LineBreaksDeleted),
-             {},
-             original,
-             {}});
-    }
-    void unknownCode(const QString& what, const QString& code, const QString& written) override {
-        add({LineNote::Kind::UnknownCode, what, code, written});
-    }
-
-    bool isEmpty() const { return notes_.isEmpty(); }
-    void clear() { notes_.clear(); }
-    QList<LineNote> take() { return std::exchange(notes_, {}); }
-
-private:
-    // A value read twice (the foreign languages fill two groups of fields) is noted once.
-    void add(LineNote note) {
-        if (!notes_.contains(note))
-            notes_.append(std::move(note));
-    }
-
-    QList<LineNote> notes_;
-};
-
 // The row's value in a key column (the report's key, a row lookup's key); empty when the row has
 // no such column (its line is then the substitute line, whose reason names the column).
 QString keyOf(const db::Row& row, const QString& column) {
-    try {
-        return row.field(column);
-    } catch (const std::exception&) {
-        return {};
-    }
+    QString key;
+    db::failureOf([&] { key = row.field(column); });
+    return key;
 }
 
 // Reads up to RowsAhead rows of the source query and moves past them.
@@ -91,21 +55,18 @@ OIWriteExport::OIWriteExport(Messenger& messenger, ExportObserver* observer)
 const QString OIWriteExport::CannotCreateMessage =
     QStringLiteral("Fehler beim erzeugen der Datei! Geben Sie bitte einen gültigen Pfad an.");
 
-const ExportLayout& OIWriteExport::layoutFor(const QString& tableName) {
-    const ExportLayout* layout = findExportLayout(tableName);
-    if (!layout)
-        throw ExportError(
-            QStringLiteral("Für die Tabelle \"%1\" gibt es keinen Export.").arg(tableName));
-    return *layout;
+const ExportTable& OIWriteExport::tableFor(const QString& tableName) {
+    const ExportTable* table = findExportTable(tableName);
+    if (!table)
+        throw ExportError(QStringLiteral("Unbekannte Tabelle \"%1\".").arg(tableName));
+    return *table;
 }
 
 QString OIWriteExport::exportFileName(const QString& exportPath, const QString& tableName,
                                       int schoolNumber) {
-    const ExportFileEntry* entry = findExportFile(tableName);
-    if (!entry)
-        throw ExportError(QStringLiteral("Unbekannte Tabelle \"%1\".").arg(tableName));
-    QString base = entry->baseName;
-    if (entry->numberedPerSchool && schoolNumber != 1)
+    const ExportTable& table = tableFor(tableName);
+    QString base = table.baseName;
+    if (table.numberedPerSchool && schoolNumber != 1)
         base += QString::number(schoolNumber);
     return exportPath + base + QStringLiteral(".txt");
 }
@@ -113,13 +74,13 @@ QString OIWriteExport::exportFileName(const QString& exportPath, const QString& 
 void OIWriteExport::WriteHeader(ExportFile& file, const QString& tableName, const QString& schoolId,
                                 bool severalSchools, QString& sourceQuery,
                                 QList<db::QueryParam>& params) {
-    const ExportLayout& layout = layoutFor(tableName);
+    const ExportTable& table = tableFor(tableName);
+    const ExportLayout& layout = table.layout();
     for (const QString& chunk : layout.headerChunks)
         file.write(chunk);
     file.endLine();
     params.clear();
-    const ExportFileEntry* entry = findExportFile(tableName);
-    if (entry && entry->filtered(severalSchools)) {
+    if (table.filtered(severalSchools)) {
         sourceQuery = layout.schoolQuery;
         params.append(db::QueryParam::text(schoolId));
     } else {
@@ -131,25 +92,24 @@ int OIWriteExport::countRows(db::QueryDataSet& work, const QString& sourceQuery,
                              const QList<db::QueryParam>& params) {
     // Only the progress display needs the number: a count the database refuses leaves the
     // export to the source query itself.
-    try {
+    int rowsToDo = -1;
+    db::failureOf([&] {
         work.open(QStringLiteral("select count(*) as n from (") + sourceQuery +
                       QStringLiteral(") t"),
                   params, db::Fetch::Whole);
         bool ok = false;
         const int n = work.field(u"n").toInt(&ok);
-        return ok ? n : -1;
-    } catch (const db::ConnectionLost&) {
-        throw;
-    } catch (const std::exception&) {
-        return -1;
-    }
+        if (ok)
+            rowsToDo = n;
+    });
+    return rowsToDo;
 }
 
 bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& rows,
                                     const QString& exportPath, const QString& tableName,
                                     const QString& schoolId, int schoolNumber,
                                     bool severalSchools) {
-    const ExportLayout& layout = layoutFor(tableName);
+    const ExportTable& table = tableFor(tableName);
     if (observer_.cancelRequested())
         throw ExportCancelled();
     ExportFile file(exportFileName(exportPath, tableName, schoolNumber));
@@ -158,7 +118,8 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         messenger_.show(Messenger::Kind::Error, CannotCreateMessage);
         return false;
     }
-    OVD ovd;
+    LineNotes notes;
+    OVD ovd(notes);
     int rowNumber = 0;
     try {
         QString sourceQuery;
@@ -169,7 +130,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         // Key tables are read afresh for every file.
         work.forgetLookups(db::Reuse::ForExport);
         rows.open(sourceQuery, params);
-        writeRows(file, layout, ovd, findExportFile(tableName)->keyColumn, work, rows, rowNumber);
+        writeRows(file, table, ovd, notes, work, rows, rowNumber);
         file.commit();
     } catch (...) {
         // The file object goes without commit: the previous file stays.
@@ -180,11 +141,11 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     return true;
 }
 
-void OIWriteExport::writeRows(ExportFile& file, const ExportLayout& layout, OVD& ovd,
-                              const QString& keyColumn, db::QueryDataSet& work,
-                              db::QueryDataSet& rows, int& rowNumber) {
-    LineNotes notes;
-    const LineBuilder::Observing observing(notes);
+void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& ovd,
+                              LineNotes& notes, db::QueryDataSet& work, db::QueryDataSet& rows,
+                              int& rowNumber) {
+    const ExportLayout& layout = table.layout();
+    const QString& keyColumn = table.keyColumn;
     while (!rows.eof()) {
         const QList<db::RowSnapshot> block = readAhead(rows);
         prefetchRowLookups(layout, work, block);
@@ -192,15 +153,13 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportLayout& layout, OVD&
             // Every row counts, also one that gets its substitute line.
             ++rowNumber;
             work.forgetLookups(db::Reuse::ForRow);
+            notes.startLine();
             file.writeLine(layout.build(ovd, work, row, rowNumber));
             const QString key = keyOf(row, keyColumn);
-            if (!ovd.lastFailure().isEmpty()) {
-                // Nothing of the partly built line was written, so neither are its notes.
-                notes.clear();
-                observer_.lineProblem({rowNumber, keyColumn, key, ovd.lastFailure(), {}});
-            } else if (!notes.isEmpty() || key.isEmpty()) {
-                observer_.lineProblem({rowNumber, keyColumn, key, {}, notes.take()});
-            }
+            if (!notes.failure().isEmpty())
+                observer_.lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});
+            else if (notes.hasNotes() || key.isEmpty())
+                observer_.lineProblem({rowNumber, keyColumn, key, {}, notes.takeNotes()});
             observer_.rowsDone(rowNumber);
             if (observer_.cancelRequested())
                 throw ExportCancelled();

@@ -8,6 +8,8 @@
 #include <QString>
 
 struct ExportLayout;
+struct ExportTable;
+class LineNotes;
 class OVD;
 
 // Writes one export file: names and creates it, writes its header, runs its source query on the
@@ -38,12 +40,12 @@ public:
                                   int schoolNumber);
 
 private:
-    static const ExportLayout& layoutFor(const QString& tableName);
+    static const ExportTable& tableFor(const QString& tableName);
     // The rows of the source query, counted on the work query; -1 when it cannot count them.
     static int countRows(db::QueryDataSet& work, const QString& sourceQuery,
                          const QList<db::QueryParam>& params);
     // The record lines; rowNumber counts them as they are written.
-    void writeRows(ExportFile& file, const ExportLayout& layout, OVD& ovd, const QString& keyColumn,
+    void writeRows(ExportFile& file, const ExportTable& table, OVD& ovd, LineNotes& notes,
                    db::QueryDataSet& work, db::QueryDataSet& rows, int& rowNumber);
 
     Messenger& messenger_;

@@ -1,9 +1,6 @@
-#include "ExportLayout.h"
+#include "OVD.h"
 
 namespace {
-
-// All 26 fields empty: as many separators as a record line has.
-const QString ArtikelSubstitute = QString(25, u'~');
 
 // Only how many media carry a title matters; a popular title is shared by hundreds.
 const QString TitelSql = QStringLiteral("select count(*) as n from artikel where titel = ?");
@@ -21,10 +18,8 @@ QString buildArtikel(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) 
 
 } // namespace
 
-// 26 fields without a closing separator (the header has one).
 QString OVD::GetArtikelLine(db::QueryDataSet& work, const db::Row& row) {
-    return guarded(ArtikelSubstitute, [&] {
-        LineBuilder line;
+    return guarded(layouts::artikel(), [&](LineBuilder& line) {
         const QString nummer = row.field(u"artikelnummer");
         const QString titel = row.field(u"titel");
         line.add(nummer);
@@ -38,8 +33,8 @@ QString OVD::GetArtikelLine(db::QueryDataSet& work, const db::Row& row) {
         if (verlagId.isEmpty())
             line.addEmpty(2);
         else
-            line.addPiece(GetVerlag(work, verlagId));
-        line.addPiece(GetAutor(work, row.field(u"ar_id")));
+            line.addFields(GetVerlag(work, verlagId));
+        line.addFields(GetAutor(work, row.field(u"ar_id")));
         const QString jahr = row.field(u"jahr_erstauflage");
         line.add(row.field(u"signatur"))
             .add(row.field(u"copyright"))
@@ -56,59 +51,65 @@ QString OVD::GetArtikelLine(db::QueryDataSet& work, const db::Row& row) {
             .add(row.field(u"buch_kurzbeschreibung"))
             .add(row.field(u"buch_inhalt"))
             .add(DefaultIfEmpty(row.field(u"s_leihstatus"), QStringLiteral("A")));
-        return line.take();
     });
 }
 
 // Whether other media share this title: exactly as stored, or, for a title with line breaks,
-// once they are gone (the line carries the title without them). A failing query counts as no.
+// once they are gone (the line carries the title without them). A failing query counts as no;
+// a lost connection ends the export.
 bool OVD::IsDoppelterTitel(db::QueryDataSet& work, const QString& titel) {
     if (titel.isEmpty())
         return false;
-    try {
+    bool shared = false;
+    const auto countOthers = [&] {
         runLookup(work, TitelSql, {db::QueryParam::text(titel)});
-        if (work.field(u"n").toLongLong() > 1)
-            return true;
+        if (work.field(u"n").toLongLong() > 1) {
+            shared = true;
+            return;
+        }
         const QString cleaned = RemoveLineBreaks(titel);
         if (cleaned == titel)
-            return false;
+            return;
         runLookup(work, TitelSql, {db::QueryParam::text(cleaned)});
-        return work.field(u"n").toLongLong() > 0;
-    } catch (const std::exception&) {
-        return false;
-    }
+        shared = work.field(u"n").toLongLong() > 0;
+    };
+    return !db::failureOf(countOthers) && shared;
 }
 
-// Publisher name and place, each preceded by "~"; both empty for an unknown publisher.
-QString OVD::GetVerlag(db::QueryDataSet& work, const QString& verlagId) {
+// Publisher name and place; both empty for an unknown publisher.
+QStringList OVD::GetVerlag(db::QueryDataSet& work, const QString& verlagId) {
     runKeyLookup(work, VerlagSql, {db::QueryParam::number(verlagId)});
     const QString name = work.field(u"name_1");
     const QString adresseId = work.field(u"id_hauptadresse");
     runKeyLookup(work, VerlagsortSql, {db::QueryParam::text(adresseId)});
-    return LineBuilder::piece({name, work.field(u"ort")});
+    return {name, work.field(u"ort")};
 }
 
-// Editor (always empty) and the first author of the medium, each preceded by "~".
-QString OVD::GetAutor(db::QueryDataSet& work, const QString& arId) {
+// Editor (always empty) and the first author of the medium.
+QStringList OVD::GetAutor(db::QueryDataSet& work, const QString& arId) {
     runLookup(work, AutorInfo, arId);
     const QString schluessel = work.field(u"s_typ_arin");
     if (schluessel.isEmpty())
-        return LineBuilder::piece({QString(), QString()});
+        return {QString(), QString()};
     runKeyLookup(work, AutorNameSql, {db::QueryParam::text(schluessel)});
-    return LineBuilder::piece({QString(), work.field(u"aufloesung")});
+    return {QString(), work.field(u"aufloesung")};
 }
 
 const ExportLayout& layouts::artikel() {
     static const ExportLayout layout{
-        QStringLiteral("artikel"),
-        {QStringLiteral("InventarNr~Titel~Untertitel~Medienart~Medienkategorie~Verlagsname~"
-                        "Verlagsort~Herausgeber~Autor~Signatur~Copyright~ISBN~ISSN~"
-                        "Erscheinungsjahr~Erscheinungsweise~Sprache~Format~Seitenzahl~Serie~Band~"
-                        "Heft~Ausgabe~Jahrgang~Zusammenfassung~Bemerkung~Status~")},
-        QStringLiteral("select * from artikel"),
-        QString(),
-        &buildArtikel,
-        {{&AutorInfo, QStringLiteral("ar_id")}},
+        .headerChunks = {QStringLiteral(
+            "InventarNr~Titel~Untertitel~Medienart~Medienkategorie~Verlagsname~"
+            "Verlagsort~Herausgeber~Autor~Signatur~Copyright~ISBN~ISSN~"
+            "Erscheinungsjahr~Erscheinungsweise~Sprache~Format~Seitenzahl~Serie~Band~"
+            "Heft~Ausgabe~Jahrgang~Zusammenfassung~Bemerkung~Status~")},
+        .sourceQuery = QStringLiteral("select * from artikel"),
+        .schoolQuery = QString(),
+        // Without a closing separator (the header has one).
+        .recordFields = 26,
+        // All 26 fields empty: as many separators as a record line has.
+        .substituteLine = QString(25, u'~'),
+        .build = &buildArtikel,
+        .rowLookups = {{&AutorInfo, QStringLiteral("ar_id")}},
     };
     return layout;
 }

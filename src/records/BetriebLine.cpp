@@ -1,9 +1,6 @@
-#include "ExportLayout.h"
+#include "OVD.h"
 
 namespace {
-
-// All 49 fields empty, each closed by its separator like a record line.
-const QString BetriebSubstitute = QString(49, u'~');
 
 QString buildBetrieb(OVD& ovd, db::QueryDataSet&, const db::Row& row, int) {
     return ovd.GetBetriebLine(row);
@@ -11,11 +8,8 @@ QString buildBetrieb(OVD& ovd, db::QueryDataSet&, const db::Row& row, int) {
 
 } // namespace
 
-// 49 fields, each followed by "~": unlike the other files the line ends with a separator, as
-// its header does, and the importer reads it so.
 QString OVD::GetBetriebLine(const db::Row& row) {
-    return guarded(BetriebSubstitute, [&] {
-        LineBuilder line;
+    return guarded(layouts::betrieb(), [&](LineBuilder& line) {
         line.add(row.field(u"bt_id"))
             .add(row.field(u"name_1"))
             .add(row.field(u"name_2"))
@@ -38,27 +32,34 @@ QString OVD::GetBetriebLine(const db::Row& row) {
             .addEmpty(23)               // SuchbegriffName .. KB_KAMMERBEZIRK_ID
             .add(QStringLiteral("118")) // SG_STAATSANGEH_ID: Germany for every company
             .addEmpty();                // the closing separator
-        return line.take();
     });
 }
 
 const ExportLayout& layouts::betrieb() {
     static const ExportLayout layout{
-        QStringLiteral("betrieb"),
-        {QStringLiteral("FirmaId~FirmenName1~FirmenName2~FirmenName3~Strasse~PLZ~Bemerkung~"
-                        "ArbeitsamtsBez~IHKJN~Ort~Ortsteil~Postfach~PLZ_Postfach~Land~AusbilderJN~"
-                        "TelefonZentrale"),
-         QStringLiteral("~TelefaxZentrale~eMail~VerlagJN~LieferantJN~SchuleJN~KammerJN~"
-                        "FoerderVerJN~sonstigeJN~InternetAdresse~SuchbegriffName~SuchbegriffBran~"
-                        "Anrede~NameFirmenleite~DruchwahlLeiter~NameAusbil1~DurchwahlAB1~"),
-         QStringLiteral("NameAusbil2~DurchwahlAB2~NameAusbil3~DurchwahlAB3~NameAusbil4~"
-                        "DurchwahlAB4~NameAusbil5~DurchwahlAB5~BemLeiter~BemAusb1~BemAusb2~"
-                        "BemAusb3~BemAusb4~BemAusb5~WL_WERTELISTE_ID5~KB_KAMMERBEZIRK_ID~"
-                        "SG_STAATSANGEH_ID~")},
-        QStringLiteral(
+        .headerChunks =
+            {QStringLiteral(
+                 "FirmaId~FirmenName1~FirmenName2~FirmenName3~Strasse~PLZ~Bemerkung~"
+                 "ArbeitsamtsBez~IHKJN~Ort~Ortsteil~Postfach~PLZ_Postfach~Land~AusbilderJN~"
+                 "TelefonZentrale"),
+             QStringLiteral(
+                 "~TelefaxZentrale~eMail~VerlagJN~LieferantJN~SchuleJN~KammerJN~"
+                 "FoerderVerJN~sonstigeJN~InternetAdresse~SuchbegriffName~SuchbegriffBran~"
+                 "Anrede~NameFirmenleite~DruchwahlLeiter~NameAusbil1~DurchwahlAB1~"),
+             QStringLiteral("NameAusbil2~DurchwahlAB2~NameAusbil3~DurchwahlAB3~NameAusbil4~"
+                            "DurchwahlAB4~NameAusbil5~DurchwahlAB5~BemLeiter~BemAusb1~BemAusb2~"
+                            "BemAusb3~BemAusb4~BemAusb5~WL_WERTELISTE_ID5~KB_KAMMERBEZIRK_ID~"
+                            "SG_STAATSANGEH_ID~")},
+        .sourceQuery = QStringLiteral(
             "select * from betrieb,adresse where betrieb.id_hauptadresse =adresse.ad_id"),
-        QString(),
-        &buildBetrieb,
+        .schoolQuery = QString(),
+        // 49 values, each followed by "~": unlike the other files the line ends with a
+        // separator, as its header does, and the importer reads it so. The empty field behind
+        // the last separator makes 50.
+        .recordFields = 50,
+        // All 49 values empty, each closed by its separator like a record line.
+        .substituteLine = QString(49, u'~'),
+        .build = &buildBetrieb,
     };
     return layout;
 }

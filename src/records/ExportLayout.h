@@ -1,10 +1,14 @@
 #pragma once
 
-#include "OVD.h"
+#include "KeyedLookup.h"
+#include "QueryDataSet.h"
+#include "Row.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class OVD;
 
 // A lookup that the builder runs for every row, keyed by one of the row's columns. The driver
 // asks it for a block of rows at once before it builds their lines; the lines then find their
@@ -14,14 +18,18 @@ struct RowLookup {
     QString keyColumn;
 };
 
-// What the export driver needs of one file's record builder: the header, the source query and
-// the builder itself. Each builder's source file defines its file's layout; the file's name and
-// whether it is filtered by school are the driver's own table.
+// What the export driver needs of one file's record builder: the header, the source queries,
+// the shapes of its lines and the builder itself. Each builder's source file defines its file's
+// layout; the table registry (ExportTables) names the file and says how it is filtered.
 struct ExportLayout {
-    QString tableName;        // as in the window's table list
     QStringList headerChunks; // joined with nothing between them
-    QString sourceQuery;      // unfiltered
+    QString sourceQuery;      // unfiltered; empty if never
     QString schoolQuery;      // filtered by the school id as its one parameter; empty if never
+    // Fields of every record line the builder makes; a line of another count is a fault of the
+    // builder and becomes the substitute line.
+    int recordFields;
+    // The fixed line of a row that could not be read; its shape is the importer's, not counted.
+    QString substituteLine;
     QString (*build)(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int rowNumber);
     QList<RowLookup> rowLookups = {};
 };
@@ -35,6 +43,3 @@ const ExportLayout& artikel();
 const ExportLayout& schule();
 const ExportLayout& laufbahn();
 } // namespace layouts
-
-// The layout for a table name of the window's list; nullptr for a table without a builder.
-const ExportLayout* findExportLayout(const QString& tableName);

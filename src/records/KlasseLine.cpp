@@ -1,10 +1,6 @@
-#include "ExportLayout.h"
+#include "OVD.h"
 
 namespace {
-
-// 23 separators, one field more than a record line: the shape the importer knows for a class
-// that could not be read.
-const QString KlasseSubstitute = QString(23, u'~');
 
 QString buildKlasse(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetKlasseLine(work, row);
@@ -12,12 +8,10 @@ QString buildKlasse(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
 
 } // namespace
 
-// 23 fields, one per header column, no closing separator.
 QString OVD::GetKlasseLine(db::QueryDataSet& work, const db::Row& row) {
-    return guarded(KlasseSubstitute, [&] {
+    return guarded(layouts::klasse(), [&](LineBuilder& line) {
         // The class name is both the long name and the timetable name.
         const QString name = CopyWideText(CopyText(row.field(u"klasse")));
-        LineBuilder line;
         line.add(QStringLiteral("Vollzeit")); // KL_ORGANISATIONSFORM
         line.addEmpty(5);                     // RaumNr .. TageBuchNR
         line.add(name);                       // KLLangBezeichnung
@@ -29,7 +23,6 @@ QString OVD::GetKlasseLine(db::QueryDataSet& work, const db::Row& row) {
         line.add(QStringLiteral("N")); // AussenstelleJN
         line.add(row.field(u"jahrgang"));
         line.addEmpty(5); // AktivVon .. BeiListIgnorJN
-        return line.take();
     });
 }
 
@@ -51,21 +44,29 @@ QString OVD::GetKlassenlehrerKZ(db::QueryDataSet& work, const QString& klId, con
 
 const ExportLayout& layouts::klasse() {
     static const ExportLayout layout{
-        QStringLiteral("klasse"),
-        {
-            QStringLiteral("KL_ORGANISATIONSFORM~RaumNr~AbtNr~Folgeklasse~BildungsgangID~"
-                           "TageBuchNR~KLLangBezeichnung~ParaKlassenNr~KlasseJN~IstPlanKlasseJN~"
-                           "PlanKlasseBez~KlassenBemerkung~KlassenAnzUWochen~"),
-            QStringLiteral("OberstufeJN~KLLehrerKZ~KLLehrerKZ2~AussenstelleJN~Jahrgang~AktivVon~"
-                           "AktivBis~ES_BSST_ESID~KlassenArt~BeiListIgnorJN~"),
-        },
+        .headerChunks =
+            {
+                QStringLiteral(
+                    "KL_ORGANISATIONSFORM~RaumNr~AbtNr~Folgeklasse~BildungsgangID~"
+                    "TageBuchNR~KLLangBezeichnung~ParaKlassenNr~KlasseJN~IstPlanKlasseJN~"
+                    "PlanKlasseBez~KlassenBemerkung~KlassenAnzUWochen~"),
+                QStringLiteral(
+                    "OberstufeJN~KLLehrerKZ~KLLehrerKZ2~AussenstelleJN~Jahrgang~AktivVon~"
+                    "AktivBis~ES_BSST_ESID~KlassenArt~BeiListIgnorJN~"),
+            },
         // Classes are always exported per school; there is no unfiltered form.
-        QString(),
+        .sourceQuery = QString(),
         // Names beginning with "_" are internal lists. The underscore is escaped because LIKE
         // takes a bare "_" for any character; a class without a name is kept.
-        QStringLiteral(R"(select klasse.*, klasse.klasse from klasse where klasse.sc_id = ? and )"
-                       R"((klasse.klasse is null or klasse.klasse not like '\_%' escape '\'))"),
-        &buildKlasse,
+        .schoolQuery = QStringLiteral(
+            R"(select klasse.*, klasse.klasse from klasse where klasse.sc_id = ? and )"
+            R"((klasse.klasse is null or klasse.klasse not like '\_%' escape '\'))"),
+        // One per header column, no closing separator.
+        .recordFields = 23,
+        // 23 separators, one field more than a record line: the shape the importer knows for a
+        // class that could not be read.
+        .substituteLine = QString(23, u'~'),
+        .build = &buildKlasse,
     };
     return layout;
 }

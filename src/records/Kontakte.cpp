@@ -93,15 +93,15 @@ Columns sortSlots(const db::Row& address, bool schueler) {
 
 } // namespace
 
-QString OVD::GetKontaktSchueler(const db::Row& row) {
+QStringList OVD::GetKontaktSchueler(const db::Row& row) {
     const Columns c = sortSlots(row, true);
     // The second field (ProfilESID) stays empty; a slot typed as e-mail gives nothing here.
-    return LineBuilder::piece({c.telefon, QString(), c.handy, c.vierte});
+    return {c.telefon, QString(), c.handy, c.vierte};
 }
 
-QString OVD::GetKontaktBezugsperson(const db::Row& address) {
+QStringList OVD::GetKontaktBezugsperson(const db::Row& address) {
     const Columns c = sortSlots(address, false);
     // Fax-typed slots are dropped. The target's TelefaxBezPers column carries the mobile number,
     // MobilTelBezPers the business telephone.
-    return LineBuilder::piece({c.telefon, c.handy, c.vierte, c.email});
+    return {c.telefon, c.handy, c.vierte, c.email};
 }

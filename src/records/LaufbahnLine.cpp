@@ -1,13 +1,10 @@
-#include "ExportLayout.h"
+#include "OVD.h"
 
 namespace {
 
 // The student's career: the first schue_sc row.
 const db::KeyedLookup Laufbahn(QStringLiteral("select * from schue_sc where pu_id = ?"),
                                QStringLiteral("pu_id"), db::QueryParam::Kind::Text);
-
-// Seven separators: the line of a student without id and of any row that could not be read.
-const QString LaufbahnSubstitute = QString(7, u'~');
 
 QString buildLaufbahn(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int rowNumber) {
     return ovd.GetLaufbahnLine(work, row, rowNumber);
@@ -18,14 +15,16 @@ QString buildLaufbahn(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int 
 // rowNumber is the driver's running number of the row; a row that gets the substitute line
 // uses its number up.
 QString OVD::GetLaufbahnLine(db::QueryDataSet& work, const db::Row& row, int rowNumber) {
-    return guarded(LaufbahnSubstitute, [&] {
+    return guarded(layouts::laufbahn(), [&](LineBuilder& line) {
         const QString puId = row.field(u"pu_id");
-        if (puId.isEmpty())
-            return LaufbahnSubstitute;
+        if (puId.isEmpty()) {
+            // Eight empty fields, the same as the substitute line.
+            line.addEmpty(layouts::laufbahn().recordFields);
+            return;
+        }
         QString klasse = row.field(u"akt_klasse");
         if (klasse.isEmpty())
             klasse = QStringLiteral("unbekannt");
-        LineBuilder line;
         line.add(QString::number(rowNumber)); // LAUFBAHNID
         line.add(GetKlassenlehrerKZ(work, row.field(u"akt_kl_id"), QStringLiteral("0")));
         line.add(puId);
@@ -37,19 +36,21 @@ QString OVD::GetLaufbahnLine(db::QueryDataSet& work, const db::Row& row, int row
         line.add(work.field(u"s_schulabschluss"));
         // Closing separator: the line has the header's shape.
         line.addEmpty();
-        return line.take();
     });
 }
 
 const ExportLayout& layouts::laufbahn() {
     static const ExportLayout layout{
-        QStringLiteral("Laufbahn"),
-        {QStringLiteral("LAUFBAHNID~KLLEHRERKZ~SCHUELERID~KlassenKZ~EintrittKlasse~"
-                        "AustrittKlasse~LaufbahnTxt~")},
-        QStringLiteral("select akt_sc_id,pu_id,akt_klasse,akt_kl_id  from schueler"),
-        QString(),
-        &buildLaufbahn,
-        {{&Laufbahn, QStringLiteral("pu_id")}},
+        .headerChunks = {QStringLiteral("LAUFBAHNID~KLLEHRERKZ~SCHUELERID~KlassenKZ~EintrittKlasse~"
+                                        "AustrittKlasse~LaufbahnTxt~")},
+        .sourceQuery = QStringLiteral("select akt_sc_id,pu_id,akt_klasse,akt_kl_id  from schueler"),
+        .schoolQuery = QString(),
+        .recordFields = 8,
+        // Seven separators: the line of a student without id and of any row that could not be
+        // read.
+        .substituteLine = QString(7, u'~'),
+        .build = &buildLaufbahn,
+        .rowLookups = {{&Laufbahn, QStringLiteral("pu_id")}},
     };
     return layout;
 }

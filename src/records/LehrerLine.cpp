@@ -1,10 +1,6 @@
-#include "ExportLayout.h"
+#include "OVD.h"
 
 namespace {
-
-// "Fehler" and 123 separators: one field more than the header has columns, which is the shape
-// the importer knows for a teacher that could not be read.
-const QString LehrerSubstitute = QStringLiteral("Fehler") + QString(123, u'~');
 
 // The teacher's time at the school: the first lehr_sc row.
 const db::KeyedLookup Schulzeit(QStringLiteral("select * from lehr_sc where le_id = ?"),
@@ -16,11 +12,8 @@ QString buildLehrer(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
 
 } // namespace
 
-// 58 fields under a header of 122 columns: the columns behind "Geburtsname" get no field, and
-// the line has no closing separator.
 QString OVD::GetLehrerLine(db::QueryDataSet& work, const db::Row& row) {
-    return guarded(LehrerSubstitute, [&] {
-        LineBuilder line;
+    return guarded(layouts::lehrer(), [&](LineBuilder& line) {
         line.add(DefaultIfEmpty(row.field(u"le_kuerzel"), row.field(u"le_id"))); // LehrerKZ
         line.add(AnsiLower(row.field(u"s_geschl")));
         line.add(ConvertAnrede(row.field(u"s_anrede")));
@@ -49,16 +42,15 @@ QString OVD::GetLehrerLine(db::QueryDataSet& work, const db::Row& row) {
         line.add(ConvertStatusCode(row.field(u"s_famstand")));
         // Field 29 stays empty; entry and exit fill fields 30 to 33.
         line.addEmpty();
-        line.addPiece(GetLehrerSchulzeit(work, row.field(u"le_id")));
+        line.addFields(GetLehrerSchulzeit(work, row.field(u"le_id")));
         line.add(CopyWideText(CopyText(row.field(u"dienstbezeichnung")))); // Lehrerzimmer
         // Field 35 stays empty; the legal relationship fills field 36.
         line.addEmpty();
-        line.addPiece(GetRechtsverhaeltnis(work, row.field(u"s_rechtsverhaeltnis")));
+        line.add(GetRechtsverhaeltnis(work, row.field(u"s_rechtsverhaeltnis")));
         line.addEmpty(2); // DienstArt, StatKennziffer
         line.add(CopyWideText(CopyTextOrEmpty(row.field(u"dat_geburt")))); // Geburtstag
         line.addEmpty(18); // Namenszusatz .. StellvertrStd
         line.add(CopyWideText(CopyText(row.field(u"gebname"))));
-        return line.take();
     });
 }
 
@@ -71,75 +63,84 @@ QString OVD::GetSchluesselKuerzel(db::QueryDataSet& work, const QString& wert) {
     return work.field(u"km_kuerzel");
 }
 
-// "~" and the short key of the key group RECHTS-VER.
+// The short key of the key group RECHTS-VER.
 QString OVD::GetRechtsverhaeltnis(db::QueryDataSet& work, const QString& wert) {
     if (wert.isEmpty())
-        return LineBuilder::piece({QString()});
+        return {};
     runKeyLookup(work,
                  QStringLiteral("select * from schluessel where wert = ? and kennzeichen = "
                                 "'RECHTS-VER'"),
                  {db::QueryParam::text(wert)});
-    return LineBuilder::piece({work.field(u"km_kuerzel")});
+    return work.field(u"km_kuerzel");
 }
 
-// "~entry date~entry kind~exit date~exit kind" of the first lehr_sc row, empty fields without
+// Entry date, entry kind, exit date and exit kind of the first lehr_sc row, empty fields without
 // one. Runs for an empty id too, which matches no row.
-QString OVD::GetLehrerSchulzeit(db::QueryDataSet& work, const QString& leId) {
+QStringList OVD::GetLehrerSchulzeit(db::QueryDataSet& work, const QString& leId) {
     runLookup(work, Schulzeit, leId);
-    return LineBuilder::piece({work.field(u"dat_eintritt"), work.field(u"s_eintritts_art"),
-                               work.field(u"dat_austritt"), work.field(u"s_austritts_art")});
+    return {work.field(u"dat_eintritt"), work.field(u"s_eintritts_art"),
+            work.field(u"dat_austritt"), work.field(u"s_austritts_art")};
 }
 
 const ExportLayout& layouts::lehrer() {
     static const ExportLayout layout{
-        QStringLiteral("lehrer"),
-        {
-            QStringLiteral(
-                "LehrerKZ~Geschlecht~Titel~LehrerName~LehrerVorname~Privatstrasse~HausNr~"
-                "Bundesland~LandRegion~Wohnort~Wohnortsteil~PrivatPLZ~NationKZ~LehrerID~"
-                "PrivatTelefon~PrivatHandy~Schultelefon~PrivatFax~privateEMail~Geburtsort~"
-                "Passwort~LehrerAmtsbez~"),
-            QStringLiteral(
-                "PersonalNummer~Funktionsstelle~GFunktionsstell~AbtNr~Konfession~Familienstand~"
-                "EStatLehAnzKind~DatBehindAusw~BehindKategorie~BehinderGrad~SchulEMail~"
-                "Lehrerzimmer~LehrerPfadBMP~LehrerStatus~DienstArt~StatKennziffer~Geburtstag~"
-                "Namenszusatz~"),
-            QStringLiteral(
-                "AnsparVon~AnsparBis~Ansparphase~EStatLehAnzKind~VorausGebTermin~TatsGebTermin~"
-                "MutterschutzVon~MutterschutzBis~AusfallVon~AusfallBis~BeschaeftSeit~"
-                "LBVArbeitsGebt~BehinderGrad~DatBehindAusw~Schuleintritt~Schulaustritt~"
-                "StellvertrStd~"),
-            QStringLiteral(
-                "Geburtsname~AMS_MAUABZURECH~AMS_MAUMINUSLJ~AMS_MAUMINUSVJ~AMS_MAUPLUSVJ~"
-                "AMS_MAUPLUSLJ~AMS_UANFREMDSCHU~AMS_SNR~AMS_STATKENNZIFFER~AMS_ZNR~AMS_DNR~"
-                "AMS_LANR~AMS_LNR~AMS_ANR~AMS_FREMDESCHULE~AMS_DEPUTAT_SOLL~AMS_DEPUTAT_IST~"
-                "AMS_ANSPAR_VON~"),
-            // The leading blanks of " AMS_PLUS_MINUS_STD" and " AMS_D_STELLEN_RED2" belong to
-            // the column names.
-            QStringLiteral(
-                "AMS_ANSPAR_BIS~ AMS_PLUS_MINUS_STD~AMS_ZUHALTENDSTUND~AMS_KEIN_LBV_LEHRER_JN~"
-                "AMS_STATISTIK_TEXT~AMS_ERMAS_STD_ZIFF1~AMS_ERMAS_STD_ZIFF2~AMS_ERMAS_STD_ZIFF3~"
-                "AMS_ERMAS_STD_ZIFF4~AMS_ERMAS_STD_ZIFF5~AMS_REDUKTIONGRUND1~"
-                "AMS_REDUKTIONGRUND2~"),
-            QStringLiteral(
-                "AMS_REDUKTIONGRUND3~AMS_REDUKTIONGRUND4~AMS_REDUKTIONGRUND5~AMS_ERMASS_STD1~"
-                "AMS_ERMASS_STD2~AMS_ERMASS_STD3~AMS_ERMASS_STD4~AMS_ERMASS_STD5~"
-                "AMS_D_STELLEN_RED1~ AMS_D_STELLEN_RED2~AMS_D_STELLEN_RED3~"),
-            QStringLiteral(
-                "AMS_D_STELLEN_RED4~AMS_D_STELLEN_RED5~AMS_REDUKTION_VON1~AMS_REDUKTION_VON2~"
-                "AMS_REDUKTION_VON3~AMS_REDUKTION_VON4~AMS_REDUKTION_VON5~AMS_REDUKTION_BIS1~"
-                "AMS_REDUKTION_BIS2~AMS_REDUKTION_BIS3~AMS_REDUKTION_BIS4~AMS_REDUKTION_BIS5~"),
-            QStringLiteral(
-                "AMS_ZUS_BEM_ERMAES1~AMS_ZUS_BEM_ERMAES2~AMS_ZUS_BEM_ERMAES3~AMS_ZUS_BEM_ERMAES4~"
-                "AMS_ZUS_BEM_ERMAES5~AMS_RED_POOL1~AMS_RED_POOL2~AMS_RED_POOL3~AMS_RED_POOL4~"
-                "AMS_RED_POOL5~ANMELDENAME~PASSWORT~"),
-        },
+        .headerChunks =
+            {
+                QStringLiteral(
+                    "LehrerKZ~Geschlecht~Titel~LehrerName~LehrerVorname~Privatstrasse~HausNr~"
+                    "Bundesland~LandRegion~Wohnort~Wohnortsteil~PrivatPLZ~NationKZ~LehrerID~"
+                    "PrivatTelefon~PrivatHandy~Schultelefon~PrivatFax~privateEMail~Geburtsort~"
+                    "Passwort~LehrerAmtsbez~"),
+                QStringLiteral(
+                    "PersonalNummer~Funktionsstelle~GFunktionsstell~AbtNr~Konfession~Familienstand~"
+                    "EStatLehAnzKind~DatBehindAusw~BehindKategorie~BehinderGrad~SchulEMail~"
+                    "Lehrerzimmer~LehrerPfadBMP~LehrerStatus~DienstArt~StatKennziffer~Geburtstag~"
+                    "Namenszusatz~"),
+                QStringLiteral(
+                    "AnsparVon~AnsparBis~Ansparphase~EStatLehAnzKind~VorausGebTermin~TatsGebTermin~"
+                    "MutterschutzVon~MutterschutzBis~AusfallVon~AusfallBis~BeschaeftSeit~"
+                    "LBVArbeitsGebt~BehinderGrad~DatBehindAusw~Schuleintritt~Schulaustritt~"
+                    "StellvertrStd~"),
+                QStringLiteral(
+                    "Geburtsname~AMS_MAUABZURECH~AMS_MAUMINUSLJ~AMS_MAUMINUSVJ~AMS_MAUPLUSVJ~"
+                    "AMS_MAUPLUSLJ~AMS_UANFREMDSCHU~AMS_SNR~AMS_STATKENNZIFFER~AMS_ZNR~AMS_DNR~"
+                    "AMS_LANR~AMS_LNR~AMS_ANR~AMS_FREMDESCHULE~AMS_DEPUTAT_SOLL~AMS_DEPUTAT_IST~"
+                    "AMS_ANSPAR_VON~"),
+                // The leading blanks of " AMS_PLUS_MINUS_STD" and " AMS_D_STELLEN_RED2" belong to
+                // the column names.
+                QStringLiteral(
+                    "AMS_ANSPAR_BIS~ AMS_PLUS_MINUS_STD~AMS_ZUHALTENDSTUND~AMS_KEIN_LBV_LEHRER_JN~"
+                    "AMS_STATISTIK_TEXT~AMS_ERMAS_STD_ZIFF1~AMS_ERMAS_STD_ZIFF2~AMS_ERMAS_STD_"
+                    "ZIFF3~"
+                    "AMS_ERMAS_STD_ZIFF4~AMS_ERMAS_STD_ZIFF5~AMS_REDUKTIONGRUND1~"
+                    "AMS_REDUKTIONGRUND2~"),
+                QStringLiteral(
+                    "AMS_REDUKTIONGRUND3~AMS_REDUKTIONGRUND4~AMS_REDUKTIONGRUND5~AMS_ERMASS_STD1~"
+                    "AMS_ERMASS_STD2~AMS_ERMASS_STD3~AMS_ERMASS_STD4~AMS_ERMASS_STD5~"
+                    "AMS_D_STELLEN_RED1~ AMS_D_STELLEN_RED2~AMS_D_STELLEN_RED3~"),
+                QStringLiteral(
+                    "AMS_D_STELLEN_RED4~AMS_D_STELLEN_RED5~AMS_REDUKTION_VON1~AMS_REDUKTION_VON2~"
+                    "AMS_REDUKTION_VON3~AMS_REDUKTION_VON4~AMS_REDUKTION_VON5~AMS_REDUKTION_BIS1~"
+                    "AMS_REDUKTION_BIS2~AMS_REDUKTION_BIS3~AMS_REDUKTION_BIS4~AMS_REDUKTION_BIS5~"),
+                QStringLiteral(
+                    "AMS_ZUS_BEM_ERMAES1~AMS_ZUS_BEM_ERMAES2~AMS_ZUS_BEM_ERMAES3~AMS_ZUS_BEM_"
+                    "ERMAES4~"
+                    "AMS_ZUS_BEM_ERMAES5~AMS_RED_POOL1~AMS_RED_POOL2~AMS_RED_POOL3~AMS_RED_POOL4~"
+                    "AMS_RED_POOL5~ANMELDENAME~PASSWORT~"),
+            },
         // Teachers are always exported per home school; there is no unfiltered form.
-        QString(),
-        QStringLiteral("select * from lehrer,adresse where lehrer.id_hauptadresse = adresse.ad_id "
-                       "and lehrer.id_stammschule = ?"),
-        &buildLehrer,
-        {{&Schulzeit, QStringLiteral("le_id")}},
+        .sourceQuery = QString(),
+        .schoolQuery = QStringLiteral(
+            "select * from lehrer,adresse where lehrer.id_hauptadresse = adresse.ad_id "
+            "and lehrer.id_stammschule = ?"),
+        // 58 fields under a header of 122 columns: the columns behind "Geburtsname" get no field,
+        // and the line has no closing separator.
+        .recordFields = 58,
+        // "Fehler" and 123 separators: one field more than the header has columns, which is the
+        // shape the importer knows for a teacher that could not be read.
+        .substituteLine = QStringLiteral("Fehler") + QString(123, u'~'),
+        .build = &buildLehrer,
+        .rowLookups = {{&Schulzeit, QStringLiteral("le_id")}},
     };
     return layout;
 }

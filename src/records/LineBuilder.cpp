@@ -1,11 +1,9 @@
 #include "LineBuilder.h"
 
-thread_local LineBuilder::Observer* LineBuilder::observer_ = nullptr;
-
 LineBuilder& LineBuilder::add(const QString& value) {
-    if (started_)
+    if (fieldCount_ > 0)
         line_ += u'~';
-    started_ = true;
+    ++fieldCount_;
     line_ += clean(value);
     return *this;
 }
@@ -16,19 +14,10 @@ LineBuilder& LineBuilder::addEmpty(int count) {
     return *this;
 }
 
-LineBuilder& LineBuilder::addPiece(const QString& piece) {
-    started_ = true;
-    line_ += piece;
+LineBuilder& LineBuilder::addFields(const QStringList& values) {
+    for (const QString& value : values)
+        add(value);
     return *this;
-}
-
-QString LineBuilder::piece(std::initializer_list<QString> values) {
-    QString text;
-    for (const QString& v : values) {
-        text += u'~';
-        text += clean(v);
-    }
-    return text;
 }
 
 QString LineBuilder::clean(const QString& value) {
@@ -41,13 +30,6 @@ QString LineBuilder::clean(const QString& value) {
             continue;
         cleaned += c == u'~' ? QChar(u'-') : c;
     }
-    if (observer_)
-        observer_->valueCorrected(value);
+    notes_.valueCorrected(value);
     return cleaned;
-}
-
-void LineBuilder::reportUnknownCode(const QString& what, const QString& code,
-                                    const QString& written) {
-    if (observer_)
-        observer_->unknownCode(what, code, written);
 }

@@ -1,5 +1,16 @@
 #include "OVD.h"
 
+#include <stdexcept>
+
+QString OVD::finished(const ExportLayout& layout, LineBuilder& line) {
+    if (line.fieldCount() != layout.recordFields)
+        throw std::logic_error(QStringLiteral("Zeile mit %1 statt %2 Feldern gebaut")
+                                   .arg(line.fieldCount())
+                                   .arg(layout.recordFields)
+                                   .toStdString());
+    return line.take();
+}
+
 void OVD::runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
     work.open(sql, std::move(params), db::Reuse::ForRow);
 }

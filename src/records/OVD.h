@@ -2,44 +2,51 @@
 
 #include "Converters.h"
 #include "DbError.h"
+#include "ExportLayout.h"
 #include "KeyTables.h"
 #include "KeyedLookup.h"
 #include "LineBuilder.h"
+#include "LineNotes.h"
 #include "QueryDataSet.h"
 #include "Row.h"
 
 #include <QString>
-#include <exception>
+#include <QStringList>
+#include <optional>
 
 // The record builders of the seven export files and their lookups. One object serves one export
-// file. A builder reads the current row of the row query by column name, runs its lookups on
-// the work query and returns the finished line; it never passes a failure on but returns its
-// file's substitute line instead. Each export file's builder lives in its own source file.
+// file and tells its notes (corrected values, unknown codes, failures) to the notes it was
+// created with. A builder reads the current row of the row query by column name, runs its
+// lookups on the work query and returns the finished line; it never passes a failure on but
+// returns its file's substitute line instead. Each export file's builder lives in its own source
+// file. Lookups that give several fields return them as a field list.
 class OVD : public Converters, public KeyTables {
 public:
+    explicit OVD(LineNotes& notes) : notes_(notes) {}
+
     // Students (SchuelerLine.cpp, Bezugspersonen.cpp, Kontakte.cpp)
     QString GetSchuelerLine(db::QueryDataSet& work, const db::Row& row);
     bool IsAktiverSatz(db::QueryDataSet& work, const QString& pjId);
-    QString GetBundesland(const QString& lkz);
+    QStringList GetBundesland(const QString& lkz);
     QString GetStaatInfo(db::QueryDataSet& work, const QString& puId);
-    QString GetFremdsprachen(db::QueryDataSet& work, const QString& pjId);
+    QStringList GetFremdsprachen(db::QueryDataSet& work, const QString& pjId);
     QString GetMuttersprache(const QString& code);
     QString GetFirmaId(db::QueryDataSet& work, const QString& pjId);
-    QString GetBerufsdaten(db::QueryDataSet& work, const QString& pjId);
+    QStringList GetBerufsdaten(db::QueryDataSet& work, const QString& pjId);
     QString GetSchulabgang(db::QueryDataSet& work, const QString& puId);
-    QString GetAusbildungszeit(db::QueryDataSet& work, const QString& pjId);
-    QString GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId);
+    QStringList GetAusbildungszeit(db::QueryDataSet& work, const QString& pjId);
+    QStringList GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId);
     QString GetJahrgang(db::QueryDataSet& work, const QString& klasse);
-    QString GetBezugspersonen(const db::Row& row, db::QueryDataSet& work, const QString& puId,
-                              const QString& hauptadresseId);
-    QString GetKontaktSchueler(const db::Row& row);
-    QString GetKontaktBezugsperson(const db::Row& address);
+    QStringList GetBezugspersonen(const db::Row& row, db::QueryDataSet& work, const QString& puId,
+                                  const QString& hauptadresseId);
+    QStringList GetKontaktSchueler(const db::Row& row);
+    QStringList GetKontaktBezugsperson(const db::Row& address);
 
     // Teachers (LehrerLine.cpp)
     QString GetLehrerLine(db::QueryDataSet& work, const db::Row& row);
     QString GetSchluesselKuerzel(db::QueryDataSet& work, const QString& wert);
     QString GetRechtsverhaeltnis(db::QueryDataSet& work, const QString& wert);
-    QString GetLehrerSchulzeit(db::QueryDataSet& work, const QString& leId);
+    QStringList GetLehrerSchulzeit(db::QueryDataSet& work, const QString& leId);
 
     // Classes (KlasseLine.cpp)
     QString GetKlasseLine(db::QueryDataSet& work, const db::Row& row);
@@ -51,8 +58,8 @@ public:
     // Library media (ArtikelLine.cpp)
     QString GetArtikelLine(db::QueryDataSet& work, const db::Row& row);
     bool IsDoppelterTitel(db::QueryDataSet& work, const QString& titel);
-    QString GetVerlag(db::QueryDataSet& work, const QString& verlagId);
-    QString GetAutor(db::QueryDataSet& work, const QString& arId);
+    QStringList GetVerlag(db::QueryDataSet& work, const QString& verlagId);
+    QStringList GetAutor(db::QueryDataSet& work, const QString& arId);
 
     // Neighbouring schools (SchuleLine.cpp)
     QString GetSchuleLine(const db::Row& row);
@@ -60,23 +67,21 @@ public:
     // School careers (LaufbahnLine.cpp)
     QString GetLaufbahnLine(db::QueryDataSet& work, const db::Row& row, int rowNumber);
 
-    // Why the last line fell back to its substitute line (empty when it did not).
-    const QString& lastFailure() const { return lastFailure_; }
-
 protected:
-    // Runs build(); any failure gives the substitute line and is remembered in lastFailure().
-    // A lost connection is no failure of this line: it ends the export instead of giving every
-    // remaining row its substitute line.
-    template <typename Build> QString guarded(const QString& substitute, Build&& build) {
-        lastFailure_.clear();
-        try {
-            return build();
-        } catch (const db::ConnectionLost&) {
-            throw;
-        } catch (const std::exception& e) {
-            lastFailure_ = QString::fromUtf8(e.what());
-            return substitute;
-        }
+    // Runs build(), which fills a line of the layout's record shape. Any failure gives the
+    // layout's substitute line, and its reason goes to the notes. A lost connection is no failure
+    // of this line: it ends the export instead of giving every remaining row its substitute line.
+    template <typename Build> QString guarded(const ExportLayout& layout, Build&& build) {
+        QString line;
+        const std::optional<QString> failure = db::failureOf([&] {
+            LineBuilder builder(notes_);
+            build(builder);
+            line = finished(layout, builder);
+        });
+        if (!failure)
+            return line;
+        notes_.lineFailed(*failure);
+        return layout.substituteLine;
     }
 
     // The one way to run a lookup: replace the work query's text, bind the keys, open it.
@@ -94,5 +99,8 @@ protected:
                              QList<db::QueryParam> params);
 
 private:
-    QString lastFailure_;
+    // The line's text once its field count matches the layout; throws when it does not.
+    static QString finished(const ExportLayout& layout, LineBuilder& line);
+
+    LineNotes& notes_;
 };

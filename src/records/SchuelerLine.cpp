@@ -1,12 +1,9 @@
-#include "ExportLayout.h"
 #include "KeyTableData.h"
+#include "OVD.h"
 
 #include <QSet>
 
 namespace {
-
-// Three separators, "Fehler" under Schuelername, 125 separators: 129 fields.
-const QString SchuelerSubstitute = QStringLiteral("~~~Fehler") + QString(125, u'~');
 
 // One text for the lookups of the same records, so that a line asks the database once. A
 // pupil-career id names one record; where a database holds several, the latest school year's
@@ -50,24 +47,24 @@ bool isGermanyKey(const QString& text) {
     return text == u"000" || keys.contains(Converters::AnsiLower(text));
 }
 
-QString geburtsland(const QString& text) {
+QString geburtsland(LineNotes& notes, const QString& text) {
     const QString key = KeyTables::ConvertStaat(text);
     if (key == u"000" && !text.isEmpty() && !isGermanyKey(text))
-        LineBuilder::reportUnknownCode(QStringLiteral("Geburtsland"), text, key);
+        notes.unknownCode(QStringLiteral("Geburtsland"), text, key);
     return key;
 }
 
-QString fremdsprache(const QString& code) {
+QString fremdsprache(LineNotes& notes, const QString& code) {
     const QString id = KeyTables::ConvertFach(code);
     if (id.isEmpty() && !code.isEmpty())
-        LineBuilder::reportUnknownCode(QStringLiteral("Fremdsprache"), code, id);
+        notes.unknownCode(QStringLiteral("Fremdsprache"), code, id);
     return id;
 }
 
 } // namespace
 
 QString OVD::GetSchuelerLine(db::QueryDataSet& work, const db::Row& row) {
-    return guarded(SchuelerSubstitute, [&] {
+    return guarded(layouts::schueler(), [&](LineBuilder& line) {
         QString klasse = row.field(u"akt_klasse");
         if (klasse.isEmpty())
             klasse = QStringLiteral("unbekannt");
@@ -78,7 +75,6 @@ QString OVD::GetSchuelerLine(db::QueryDataSet& work, const db::Row& row) {
         const QString strasse = row.field(u"strasse");
         const QString bekenntnis = ConvertKonfession(row.field(u"s_bekennt"));
 
-        LineBuilder line;
         line.add(klasse)
             .add(puId)
             .add(ConvertAnrede(row.field(u"s_anrede")))
@@ -88,43 +84,42 @@ QString OVD::GetSchuelerLine(db::QueryDataSet& work, const db::Row& row) {
             .add(ConvertGeschlecht(AnsiLower(row.field(u"s_geschl"))))
             .add(StreetPart(strasse))
             .add(HouseNumberPart(strasse))
-            .addPiece(u'~' + GetBundesland(row.field(u"lkz")))
+            .addFields(GetBundesland(row.field(u"lkz")))
             .add(row.field(u"ort"))
             .add(row.field(u"orts_teil"))
             .add(row.field(u"plz"))
             .addEmpty() // Bild
             .add(ConvertStaatId(row.field(u"s_staat")))
-            .addPiece(GetKontaktSchueler(row))
-            .addEmpty() // SchuleMail
-            .addPiece(GetStaatInfo(work, puId))
-            .add(bekenntnis) // TeilnReligionIn
-            .add(bekenntnis) // KonfessKnz
+            .addFields(GetKontaktSchueler(row))
+            .addEmpty()                    // SchuleMail
+            .add(GetStaatInfo(work, puId)) // NationKZ2
+            .add(bekenntnis)               // TeilnReligionIn
+            .add(bekenntnis)               // KonfessKnz
             .add(row.field(u"gebort_lkrs"))
-            .addPiece(GetFremdsprachen(work, pjId))
+            .addFields(GetFremdsprachen(work, pjId))
             .addEmpty() // SprachfoerderJN
             .add(GetMuttersprache(row.field(u"s_muttersprache")))
             .addEmpty() // Passwort
             .add(GetFirmaId(work, pjId))
-            .addPiece(GetBerufsdaten(work, pjId))
+            .addFields(GetBerufsdaten(work, pjId))
             .addEmpty() // Herkunftsart
             .add(FormatDate(GetSchulabgang(work, puId)))
-            .addPiece(GetAusbildungszeit(work, pjId))
-            .addEmpty(15)                           // AnlageDatum .. ESAdresseID
-            .addPiece(GetFremdsprachen(work, pjId)) // ESFSFID1..3
-            .addEmpty(12)                           // VorbildArt .. ABZeitVerkuerzg
-            .addPiece(u'~' + GetAussiedlerFlags(work, puId))
+            .addFields(GetAusbildungszeit(work, pjId))
+            .addEmpty(15)                            // AnlageDatum .. ESAdresseID
+            .addFields(GetFremdsprachen(work, pjId)) // ESFSFID1..3
+            .addEmpty(12)                            // VorbildArt .. ABZeitVerkuerzg
+            .addFields(GetAussiedlerFlags(work, puId))
             .add(QStringLiteral("0")) // BaFoegJN
             .add(QStringLiteral("0")) // UmschuelerJN
             .add(QStringLiteral("0")) // BehinderungJN
             .addEmpty(2)              // ArtBehinderung, PflichtFreiwill
             .add(ConvertStatusCode(row.field(u"s_famstand")))
             .add(row.field(u"gebname"))
-            .add(geburtsland(row.field(u"s_geburts_land")))
+            .add(geburtsland(notes_, row.field(u"s_geburts_land")))
             .addEmpty(13) // SozialEmpfJN .. GeburtsKreis
-            .addPiece(u'~' + GetBezugspersonen(row, work, puId, row.field(u"id_hauptadresse")))
+            .addFields(GetBezugspersonen(row, work, puId, row.field(u"id_hauptadresse")))
             .add(SorgerechtFlag(row.field(u"s_erzb_1_art")))
             .add(GetJahrgang(work, klasse));
-        return line.take();
     });
 }
 
@@ -133,21 +128,22 @@ bool OVD::IsAktiverSatz(db::QueryDataSet& work, const QString& pjId) {
     return work.field(u"vorgang_akt_satz_jn") == u"J";
 }
 
-QString OVD::GetBundesland(const QString&) {
-    // Every address counts as one in Baden-Wuerttemberg, also one abroad.
-    return QStringLiteral("BW~BW");
+QStringList OVD::GetBundesland(const QString&) {
+    // Every address counts as one in Baden-Wuerttemberg, also one abroad: BlandWohnort and
+    // BundLand.
+    return {QStringLiteral("BW"), QStringLiteral("BW")};
 }
 
 QString OVD::GetStaatInfo(db::QueryDataSet& work, const QString& puId) {
     runLookup(work, StaatInfo, puId);
-    return LineBuilder::piece({work.field(u"s_typ_puin")});
+    return work.field(u"s_typ_puin");
 }
 
-QString OVD::GetFremdsprachen(db::QueryDataSet& work, const QString& pjId) {
+QStringList OVD::GetFremdsprachen(db::QueryDataSet& work, const QString& pjId) {
     runLookup(work, Schuljahr, pjId);
-    return LineBuilder::piece({fremdsprache(work.field(u"s_fremdsprache_1")),
-                               fremdsprache(work.field(u"s_fremdsprache_2")),
-                               fremdsprache(work.field(u"s_fremdsprache_3"))});
+    return {fremdsprache(notes_, work.field(u"s_fremdsprache_1")),
+            fremdsprache(notes_, work.field(u"s_fremdsprache_2")),
+            fremdsprache(notes_, work.field(u"s_fremdsprache_3"))};
 }
 
 QString OVD::GetMuttersprache(const QString& code) {
@@ -156,7 +152,7 @@ QString OVD::GetMuttersprache(const QString& code) {
     static const QString other = QStringLiteral("sonstige Sprache");
     if (name == other && !code.isEmpty() && AnsiLower(code) != u"sof" &&
         AnsiLower(code) != AnsiLower(other))
-        LineBuilder::reportUnknownCode(QStringLiteral("Muttersprache"), code, name);
+        notes_.unknownCode(QStringLiteral("Muttersprache"), code, name);
     return name;
 }
 
@@ -167,25 +163,27 @@ QString OVD::GetFirmaId(db::QueryDataSet& work, const QString& pjId) {
     return work.field(u"bt_id");
 }
 
-QString OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
+// BerufsNr, BerufsBezeichng, Berufsfeld.
+QStringList OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
-        return LineBuilder::piece({QString(), QString(), QString()});
+        return {QString(), QString(), QString()};
     runLookup(work, Schuljahr, pjId);
     // Both keys are read before the next lookup replaces the work query.
     const QString berufsNr = work.field(u"s_berufs_nr");
     const QString berufsfeld = work.field(u"s_berufsfeld");
 
-    QString beruf;
-    if (berufsNr.isEmpty()) {
-        beruf = LineBuilder::piece({QString(), QString()});
-    } else {
+    QStringList fields = {QString(), QString()};
+    if (!berufsNr.isEmpty()) {
         runKeyLookup(work, BerufsNrSql, {db::QueryParam::text(berufsNr)});
-        beruf = LineBuilder::piece({berufsNr, work.field(u"aufloesung")});
+        fields = {berufsNr, work.field(u"aufloesung")};
     }
-    if (berufsfeld.isEmpty())
-        return beruf + LineBuilder::piece({QString()});
-    runKeyLookup(work, BerufsfeldSql, {db::QueryParam::text(berufsfeld)});
-    return beruf + LineBuilder::piece({work.field(u"aufloesung")});
+    if (berufsfeld.isEmpty()) {
+        fields.append(QString());
+    } else {
+        runKeyLookup(work, BerufsfeldSql, {db::QueryParam::text(berufsfeld)});
+        fields.append(work.field(u"aufloesung"));
+    }
+    return fields;
 }
 
 QString OVD::GetSchulabgang(db::QueryDataSet& work, const QString& puId) {
@@ -193,27 +191,29 @@ QString OVD::GetSchulabgang(db::QueryDataSet& work, const QString& puId) {
     return work.field(u"dat_austritt");
 }
 
-QString OVD::GetAusbildungszeit(db::QueryDataSet& work, const QString& pjId) {
+QStringList OVD::GetAusbildungszeit(db::QueryDataSet& work, const QString& pjId) {
     if (pjId.isEmpty())
-        return LineBuilder::piece({QString(), QString()});
+        return {QString(), QString()};
     runLookup(work, Betrieb, pjId);
-    return LineBuilder::piece({work.field(u"dat_von"), work.field(u"dat_bis")});
+    return {work.field(u"dat_von"), work.field(u"dat_bis")};
 }
 
-QString OVD::GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId) {
+// AsylbewerberJN and AussiedlerJN.
+QStringList OVD::GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId) {
     QString aussiedler;
-    try {
-        runLookup(work, SchulSatz, puId);
-        aussiedler = work.field(u"s_aussiedler");
-    } catch (const std::exception&) {
-        // The flags are not worth the student's line: two empty fields keep it at 136 fields.
-        return QStringLiteral("~");
-    }
+    if (db::failureOf([&] {
+            runLookup(work, SchulSatz, puId);
+            aussiedler = work.field(u"s_aussiedler");
+        }))
+        // The flags are not worth the student's line: two empty fields keep its shape.
+        return {QString(), QString()};
+    const QString no = QStringLiteral("0");
+    const QString yes = QStringLiteral("1");
     if (aussiedler == u"AS")
-        return QStringLiteral("0~1");
+        return {no, yes};
     if (aussiedler == u"AB")
-        return QStringLiteral("1~0");
-    return QStringLiteral("0~0");
+        return {yes, no};
+    return {no, no};
 }
 
 QString OVD::GetJahrgang(db::QueryDataSet& work, const QString& klasse) {
@@ -226,48 +226,57 @@ QString OVD::GetJahrgang(db::QueryDataSet& work, const QString& klasse) {
 
 const ExportLayout& layouts::schueler() {
     static const ExportLayout layout{
-        QStringLiteral("schueler"),
-        {
-            QStringLiteral(
-                "KlassenKZ~SchuelerID~Anrede~Schuelername~Namenszusatz~Vorname~Geschlecht~Strasse~"
-                "HausNr~BlandWohnort~BundLand~Wohnort~Wohnortsteil~PLZ~Bild~NationKZ~Telefon~"
-                "ProfilESID~HandyNr~Telefax~SchuleMail~NationKZ2~TeilnReligionIn~"),
-            QStringLiteral("KonfessKnz~Geburtsort~Sprache1~Sprache2~Sprache3~SprachfoerderJN~"
-                           "Muttersprache~Passwort~FirmaId~BerufsNr~BerufsBezeichng~Berufsfeld~"
-                           "Herkunftsart~EntlassAusSchul~BeginnAusbild~EndeAusbild~AnlageDatum~"
-                           "DeaktivDatum~DatumEinschul~EintrittKlasse~Vorbildung~"),
-            QStringLiteral("AngBildAbschlus~EntlassAusSchul~PruefungsDatum~PruefungsNote~"
-                           "PruefungsPunkte~PruefBestandJN~Vertragsbeginn~VorvertragJN~EStatID~"
-                           "ESAdresseID~ESFSFID1~ESFSFID2~ESFSFID3~VorbildArt~VorbildVerbal~"
-                           "Neuanfaenger~SchuelerStatus~BetreuungsUmf~BetreuungsArt~"),
-            QStringLiteral("Schulpflicht~PraktikumTage~BenoetigtSonPU~HatSonderPU~PraktikumWochen~"
-                           "ABZeitVerkuerzg~AsylbewerberJN~AussiedlerJN~BaFoegJN~UmschuelerJN~"
-                           "BehinderungJN~ArtBehinderung~PflichtFreiwill~"),
-            QStringLiteral(
-                "Familienstand~Geburtsname~Geburtsland~SozialEmpfJN~HeimJN~RealschuleJN~"
-                "LetzteBesKlasse~UnzurDeutschJN~VtNr~ErrBildAbschlus~EinwanderDatum~DatumRelAbmeld~"
-                "GastschuelerJN~ZugKZ~PrivatEMail~GeburtsKreis~NameBezPers2~VNameBezPers2~"),
-            QStringLiteral("StatusBezPers2~StrasseBezugsperson2~HausNrBezugsperson2~PLZBezPers2~"
-                           "OrtBezPers2~TelefonBezPers2~TelefaxBezPers2~MobilTelBezPers2~"
-                           "eMailBezPers2~BundLand~LandOrtBP2~NationKZBP2~"),
-            QStringLiteral(
-                "AnredeBezPers2~TitelBezPers2~Geburtsdatum~OrtsteilBP2~EStatIDBP2~ESAdresseIDBP2~"
-                "GeschlBezPers2~BP2SorgeRechtJN~NameBezPers1~VNameBezPers1~StatusBezPers1~"
-                "StrasseBezugsperson1~HausNrBezugsperson1~PLZBezPers1~OrtBezPers1~"),
-            QStringLiteral(
-                "TelefonBezPers1~TelefaxBezPers1~MobilTelBezPers1~eMailBezPers1~BundLand~"
-                "LandOrtBP1~NationKZBP1~AnredeBezPers1~TitelBezPers1~OrtsteilBP1~EStatIDBP1~"
-                "ESAdresseIDBP1~GeschlBezPers1~BP1SorgeRechtJN~Jahrgang~"),
-        },
-        QStringLiteral(
+        .headerChunks =
+            {
+                QStringLiteral(
+                    "KlassenKZ~SchuelerID~Anrede~Schuelername~Namenszusatz~Vorname~Geschlecht~"
+                    "Strasse~"
+                    "HausNr~BlandWohnort~BundLand~Wohnort~Wohnortsteil~PLZ~Bild~NationKZ~Telefon~"
+                    "ProfilESID~HandyNr~Telefax~SchuleMail~NationKZ2~TeilnReligionIn~"),
+                QStringLiteral("KonfessKnz~Geburtsort~Sprache1~Sprache2~Sprache3~SprachfoerderJN~"
+                               "Muttersprache~Passwort~FirmaId~BerufsNr~BerufsBezeichng~Berufsfeld~"
+                               "Herkunftsart~EntlassAusSchul~BeginnAusbild~EndeAusbild~AnlageDatum~"
+                               "DeaktivDatum~DatumEinschul~EintrittKlasse~Vorbildung~"),
+                QStringLiteral("AngBildAbschlus~EntlassAusSchul~PruefungsDatum~PruefungsNote~"
+                               "PruefungsPunkte~PruefBestandJN~Vertragsbeginn~VorvertragJN~EStatID~"
+                               "ESAdresseID~ESFSFID1~ESFSFID2~ESFSFID3~VorbildArt~VorbildVerbal~"
+                               "Neuanfaenger~SchuelerStatus~BetreuungsUmf~BetreuungsArt~"),
+                QStringLiteral(
+                    "Schulpflicht~PraktikumTage~BenoetigtSonPU~HatSonderPU~PraktikumWochen~"
+                    "ABZeitVerkuerzg~AsylbewerberJN~AussiedlerJN~BaFoegJN~UmschuelerJN~"
+                    "BehinderungJN~ArtBehinderung~PflichtFreiwill~"),
+                QStringLiteral(
+                    "Familienstand~Geburtsname~Geburtsland~SozialEmpfJN~HeimJN~RealschuleJN~"
+                    "LetzteBesKlasse~UnzurDeutschJN~VtNr~ErrBildAbschlus~EinwanderDatum~"
+                    "DatumRelAbmeld~"
+                    "GastschuelerJN~ZugKZ~PrivatEMail~GeburtsKreis~NameBezPers2~VNameBezPers2~"),
+                QStringLiteral(
+                    "StatusBezPers2~StrasseBezugsperson2~HausNrBezugsperson2~PLZBezPers2~"
+                    "OrtBezPers2~TelefonBezPers2~TelefaxBezPers2~MobilTelBezPers2~"
+                    "eMailBezPers2~BundLand~LandOrtBP2~NationKZBP2~"),
+                QStringLiteral(
+                    "AnredeBezPers2~TitelBezPers2~Geburtsdatum~OrtsteilBP2~EStatIDBP2~"
+                    "ESAdresseIDBP2~"
+                    "GeschlBezPers2~BP2SorgeRechtJN~NameBezPers1~VNameBezPers1~StatusBezPers1~"
+                    "StrasseBezugsperson1~HausNrBezugsperson1~PLZBezPers1~OrtBezPers1~"),
+                QStringLiteral(
+                    "TelefonBezPers1~TelefaxBezPers1~MobilTelBezPers1~eMailBezPers1~BundLand~"
+                    "LandOrtBP1~NationKZBP1~AnredeBezPers1~TitelBezPers1~OrtsteilBP1~EStatIDBP1~"
+                    "ESAdresseIDBP1~GeschlBezPers1~BP1SorgeRechtJN~Jahrgang~"),
+            },
+        .sourceQuery = QStringLiteral(
             "select * from schueler,adresse where (schueler.id_hauptadresse = adresse.ad_id )"),
-        QStringLiteral("select * from schueler,adresse where (schueler.id_hauptadresse = "
-                       "adresse.ad_id ) and (schueler.akt_sc_id = ?)"),
-        &buildSchueler,
-        {{&Schuljahr, QStringLiteral("akt_pj_id")},
-         {&StaatInfo, QStringLiteral("pu_id")},
-         {&Betrieb, QStringLiteral("akt_pj_id")},
-         {&SchulSatz, QStringLiteral("pu_id")}},
+        .schoolQuery =
+            QStringLiteral("select * from schueler,adresse where (schueler.id_hauptadresse = "
+                           "adresse.ad_id ) and (schueler.akt_sc_id = ?)"),
+        .recordFields = 136,
+        // Three separators, "Fehler" under Schuelername, 125 separators: 129 fields.
+        .substituteLine = QStringLiteral("~~~Fehler") + QString(125, u'~'),
+        .build = &buildSchueler,
+        .rowLookups = {{&Schuljahr, QStringLiteral("akt_pj_id")},
+                       {&StaatInfo, QStringLiteral("pu_id")},
+                       {&Betrieb, QStringLiteral("akt_pj_id")},
+                       {&SchulSatz, QStringLiteral("pu_id")}},
     };
     return layout;
 }

@@ -3,24 +3,22 @@
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "DefaultPassword.h"
+#include "ExportTables.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -56,8 +54,6 @@ constexpr int ListItemHeight = 13;
 // Over the middle of the grid, which is empty while an export runs; the panel keeps its place
 // when the window is resized, like every control but the grid and the list.
 const QRect ProgressPanelRect(277, 260, 400, 100);
-// Painting more often shows nothing more and costs the export time.
-constexpr qint64 RepaintMs = 100;
 
 // Masks the password with "*" whatever the platform's style would use.
 class PasswordStyle : public QProxyStyle {
@@ -90,10 +86,7 @@ template <typename Control> Control* named(Control* control, const char* name) {
 
 const QString TFRMOrvandisDBImport::Caption = QStringLiteral("Orvandis Export Vers 1.0.0");
 const QSize TFRMOrvandisDBImport::DesignSize(828, 582);
-const QStringList TFRMOrvandisDBImport::TableNames = {
-    QStringLiteral("lehrer"),  QStringLiteral("schueler"), QStringLiteral("klasse"),
-    QStringLiteral("betrieb"), QStringLiteral("artikel"),  QStringLiteral("schule"),
-    QStringLiteral("Laufbahn")};
+const QStringList TFRMOrvandisDBImport::TableNames = exportTableNames();
 
 TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     : QWidget(parent),
@@ -114,12 +107,8 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
           named(new QLabel(QStringLiteral("Benutzername:"), this), "lblBenutzernameDB")),
       lblPW_DB(named(new QLabel(QStringLiteral("Passwort:"), this), "lblPW_DB")),
       lblExportpfad(named(new QLabel(QStringLiteral("Exportpfad:"), this), "lblExportpfad")),
-      pnlFortschritt(named(new QFrame(this), "pnlFortschritt")),
-      lblFortschritt(named(new QLabel(pnlFortschritt), "lblFortschritt")),
-      pgbFortschritt(named(new QProgressBar(pnlFortschritt), "pgbFortschritt")),
-      btnAbbrechen(
-          named(new QPushButton(QStringLiteral("Abbrechen"), pnlFortschritt), "btnAbbrechen")),
-      DS1(*TableX.model()), Query1(QStringLiteral("Query1")), Querytmp(QStringLiteral("Querytmp")),
+      pnlFortschritt(new ProgressPanel(this)), DS1(*TableX.model()),
+      Query1(QStringLiteral("Query1")), Querytmp(QStringLiteral("Querytmp")),
       passwordStyle_(std::make_unique<PasswordStyle>()),
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)) {
     setObjectName(QStringLiteral("FRMOrvandisDBImport"));
@@ -155,15 +144,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    pnlFortschritt->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    pnlFortschritt->setAutoFillBackground(true);
     pnlFortschritt->setGeometry(ProgressPanelRect);
-    auto* progressLayout = new QVBoxLayout(pnlFortschritt);
-    progressLayout->addWidget(lblFortschritt);
-    progressLayout->addWidget(pgbFortschritt);
-    progressLayout->addWidget(btnAbbrechen, 0, Qt::AlignRight);
-    pgbFortschritt->setTextVisible(false);
-    pnlFortschritt->hide();
 
     tbxPasswort->setEchoMode(QLineEdit::Password);
     tbxPasswort->setStyle(passwordStyle_.get());
@@ -183,7 +164,8 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     connect(btnExport, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnExportClick);
     connect(btnKomplExport, &QPushButton::clicked, this,
             &TFRMOrvandisDBImport::btnKomplExportClick);
-    connect(btnAbbrechen, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnAbbrechenClick);
+    connect(pnlFortschritt, &ProgressPanel::cancelClicked, this,
+            &TFRMOrvandisDBImport::btnAbbrechenClick);
     // A new selection by mouse or keyboard shows its table; a click on the entry that is
     // already selected shows it too when the grid does not show it yet.
     connect(lbxTbl, &QListWidget::currentRowChanged, this, &TFRMOrvandisDBImport::lbxTblClick);
@@ -305,6 +287,7 @@ void TFRMOrvandisDBImport::runExport(const std::function<void(ExportCommands&)>&
     exporting_ = true;
     cancelRequested_ = false;
     closeAfterExport_ = false;
+    pnlFortschritt->beginExport();
     ExportCommands commands = exportCommands();
     command(commands);
     exporting_ = false;
@@ -331,8 +314,7 @@ void TFRMOrvandisDBImport::btnAbbrechenClick() {
     if (!exporting_)
         return;
     cancelRequested_ = true;
-    btnAbbrechen->setEnabled(false);
-    lblFortschritt->setText(QStringLiteral("Der Export wird abgebrochen …"));
+    pnlFortschritt->showCancelling();
 }
 
 void TFRMOrvandisDBImport::closeEvent(QCloseEvent* event) {
@@ -348,43 +330,9 @@ void TFRMOrvandisDBImport::closeEvent(QCloseEvent* event) {
 }
 
 void TFRMOrvandisDBImport::fileStarted(const ExportFileStart& file) {
-    progressFile_ = file;
-    rowsDone_ = 0;
-    if (!cancelRequested_)
-        btnAbbrechen->setEnabled(true);
-    pnlFortschritt->show();
-    pnlFortschritt->raise();
-    showProgress();
+    pnlFortschritt->fileStarted(file);
 }
 
 void TFRMOrvandisDBImport::rowsDone(int rows) {
-    rowsDone_ = rows;
-    if (sincePainted_.isValid() && sincePainted_.elapsed() < RepaintMs)
-        return;
-    showProgress();
-}
-
-void TFRMOrvandisDBImport::showProgress() {
-    if (!cancelRequested_) {
-        const QLocale german(QLocale::German, QLocale::Germany);
-        QString rows = german.toString(rowsDone_);
-        if (progressFile_.rowsToDo >= 0)
-            rows += QStringLiteral(" von ") + german.toString(progressFile_.rowsToDo);
-        lblFortschritt->setText(QStringLiteral("%1 – Schule %2 von %3\n%4 Zeilen")
-                                    .arg(QFileInfo(progressFile_.fileName).fileName())
-                                    .arg(progressFile_.school)
-                                    .arg(progressFile_.schools)
-                                    .arg(rows));
-    }
-    if (progressFile_.rowsToDo >= 0) {
-        // The rows may have grown since they were counted.
-        pgbFortschritt->setRange(0, qMax(qMax(progressFile_.rowsToDo, rowsDone_), 1));
-        pgbFortschritt->setValue(rowsDone_);
-    } else {
-        pgbFortschritt->setRange(0, 0);
-    }
-    // The export runs inside a click handler: let the window paint and take the "Abbrechen"
-    // click (every other control is locked).
-    QCoreApplication::processEvents();
-    sincePainted_.start();
+    pnlFortschritt->rowsDone(rows);
 }

@@ -3,10 +3,10 @@
 #include "BoxMessenger.h"
 #include "DataSource.h"
 #include "ExportCommands.h"
+#include "ProgressPanel.h"
 #include "QueryDataSet.h"
 #include "TableDataSet.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QRect>
 #include <QStringList>
@@ -14,9 +14,7 @@
 #include <memory>
 
 class QCheckBox;
-class QFrame;
 class QLabel;
-class QProgressBar;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -33,7 +31,7 @@ public:
     static const QString Caption;
     // The client area the controls are placed in; anchored controls follow its changes.
     static const QSize DesignSize;
-    // The table list: the names the export commands take.
+    // The table list: the names the export commands take, from the table registry.
     static const QStringList TableNames;
 
     explicit TFRMOrvandisDBImport(QWidget* parent = nullptr);
@@ -53,7 +51,7 @@ public:
     void showRowQuery(bool rowQuery) override;
     int TFRMCheckAnzSchulen();
 
-    // The export's progress: shown in the panel, painted every so often while the export runs.
+    // The export's progress, shown in the panel.
     void fileStarted(const ExportFileStart& file) override;
     void rowsDone(int rows) override;
     bool cancelRequested() override { return cancelRequested_; }
@@ -74,10 +72,7 @@ public:
     QLabel* lblExportpfad;
 
     // The progress panel over the grid, visible only while an export writes its files.
-    QFrame* pnlFortschritt;
-    QLabel* lblFortschritt;
-    QProgressBar* pgbFortschritt;
-    QPushButton* btnAbbrechen;
+    ProgressPanel* pnlFortschritt;
 
     // The data-access objects.
     db::TableDataSet TableX;
@@ -111,7 +106,6 @@ private:
     void listClicked();
     ExportCommands exportCommands();
     void runExport(const std::function<void(ExportCommands&)>& command);
-    void showProgress();
 
     QList<Placement> placements_;
     std::unique_ptr<QStyle> passwordStyle_;
@@ -122,7 +116,4 @@ private:
     bool exporting_ = false;
     bool cancelRequested_ = false;
     bool closeAfterExport_ = false;
-    ExportFileStart progressFile_;
-    int rowsDone_ = 0;
-    QElapsedTimer sincePainted_;
 };

@@ -75,6 +75,7 @@ private slots:
     void fields();
     void everyLineHasItsShape();
     void failingTitleLookupCountsAsUnique();
+    void lostConnectionEndsTitleLookup();
     void substituteLineForFailingLookup();
 };
 
@@ -251,10 +252,24 @@ void TestMedia::everyLineHasItsShape() {
 }
 
 void TestMedia::failingTitleLookupCountsAsUnique() {
-    // The title alone is not worth a lost line: without a database the title counts as unique.
+    // The title alone is not worth a lost line: a count the database refuses counts as unique.
+    const TestDatabase db =
+        TestDatabase::sqlite(QStringLiteral("mediaWithoutArtikel"),
+                             {QStringLiteral("alter table artikel rename to artikel_alt")});
+    db::QueryDataSet work;
+    work.connect(db.connectionString());
+    LineNotes notes;
+    OVD ovd(notes);
+    QVERIFY(!ovd.IsDoppelterTitel(work, QStringLiteral("Faust")));
+}
+
+void TestMedia::lostConnectionEndsTitleLookup() {
+    // A lost connection is no answer about the title: it ends the export.
     db::QueryDataSet unconnected;
-    OVD ovd;
-    QVERIFY(!ovd.IsDoppelterTitel(unconnected, QStringLiteral("Faust")));
+    LineNotes notes;
+    OVD ovd(notes);
+    QVERIFY_THROWS_EXCEPTION(db::ConnectionLost,
+                             ovd.IsDoppelterTitel(unconnected, QStringLiteral("Faust")));
 }
 
 void TestMedia::substituteLineForFailingLookup() {

@@ -287,6 +287,7 @@ private slots:
     void schoolFilter_data();
     void schoolFilter();
     void failingLookups();
+    void lostConnectionEndsResettlerLookup();
     void sameFileOnPostgres();
 };
 
@@ -545,9 +546,12 @@ void TestStudents::contactSlots() {
     work_.open(QStringLiteral("select * from adresse where ad_id = ?"),
                {db::QueryParam::number(QString::number(adId))});
     QVERIFY(!work_.eof());
-    OVD ovd;
-    QCOMPARE(ovd.GetKontaktSchueler(work_), student);
-    QCOMPARE(ovd.GetKontaktBezugsperson(work_), person);
+    LineNotes notes;
+    OVD ovd(notes);
+    // Each group of fields as it stands in its line, behind the field before it.
+    const auto inLine = [](const QStringList& fields) { return u'~' + fields.join(u'~'); };
+    QCOMPARE(inLine(ovd.GetKontaktSchueler(work_)), student);
+    QCOMPARE(inLine(ovd.GetKontaktBezugsperson(work_)), person);
 }
 
 void TestStudents::schoolFilter_data() {
@@ -618,6 +622,15 @@ void TestStudents::failingLookups() {
     QCOMPARE(fields[1], QStringLiteral("22"));
     QCOMPARE(fields.mid(68, 4), QStringList({QString(), QString(), QString(), u"0"_s}));
     QCOMPARE(fields[135], QStringLiteral("1"));
+}
+
+void TestStudents::lostConnectionEndsResettlerLookup() {
+    // Unlike a refused lookup, a lost connection does not empty the two fields: it ends the
+    // export.
+    db::QueryDataSet unconnected;
+    LineNotes notes;
+    OVD ovd(notes);
+    QVERIFY_THROWS_EXCEPTION(db::ConnectionLost, ovd.GetAussiedlerFlags(unconnected, u"22"_s));
 }
 
 void TestStudents::sameFileOnPostgres() {

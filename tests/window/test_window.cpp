@@ -3,7 +3,7 @@
 #include "DefaultPassword.h"
 #include "DemoDatabase.h"
 #include "ExportFiles.h"
-#include "ExportLayout.h"
+#include "ExportTables.h"
 #include "HauptForm.h"
 #include "TestDatabase.h"
 
@@ -173,7 +173,8 @@ public:
             if (!window.pnlFortschritt->isVisible())
                 return;
             const QString sample =
-                at(stateOf(window), window.lblFortschritt->text().replace(u'\n', u'|'));
+                at(stateOf(window),
+                   window.pnlFortschritt->lblFortschritt->text().replace(u'\n', u'|'));
             if (seen.isEmpty() || seen.last() != sample)
                 seen << sample;
             if (onSample)
@@ -196,7 +197,7 @@ int rowsOf(const QString& sample) {
 
 bool haveBuilders(const QStringList& tables) {
     for (const QString& table : tables) {
-        if (!findExportLayout(table))
+        if (!findExportTable(table))
             return false;
     }
     return true;
@@ -946,14 +947,14 @@ void TestWindow::cancelInTheMiddle() {
     Sampler sampler(f.window);
     int cancelledAt = -1;
     sampler.onSample = [&] {
-        if (cancelledAt >= 0 || f.window.pgbFortschritt->value() == 0)
+        if (cancelledAt >= 0 || f.window.pnlFortschritt->pgbFortschritt->value() == 0)
             return;
-        cancelledAt = f.window.pgbFortschritt->value();
+        cancelledAt = f.window.pnlFortschritt->pgbFortschritt->value();
         if (byClosing)
             QVERIFY(!f.window.close());
         else
-            QTest::mouseClick(f.window.btnAbbrechen, Qt::LeftButton);
-        QVERIFY(!f.window.btnAbbrechen->isEnabled());
+            QTest::mouseClick(f.window.pnlFortschritt->btnAbbrechen, Qt::LeftButton);
+        QVERIFY(!f.window.pnlFortschritt->btnAbbrechen->isEnabled());
     };
     QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
     QVERIFY(cancelledAt > 0);
