@@ -132,9 +132,9 @@ int OIWriteExport::countRows(db::QueryDataSet& work, const QString& sourceQuery,
     // Only the progress display needs the number: a count the database refuses leaves the
     // export to the source query itself.
     try {
-        work.open(QStringLiteral("select count(*) as n from (") + sourceQuery +
-                      QStringLiteral(") t"),
-                  params, db::Fetch::Whole);
+        work.lookup(QStringLiteral("select count(*) as n from (") + sourceQuery +
+                        QStringLiteral(") t"),
+                    params);
         bool ok = false;
         const int n = work.field(u"n").toInt(&ok);
         return ok ? n : -1;
