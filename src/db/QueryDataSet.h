@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ColumnIndex.h"
 #include "Connection.h"
 #include "KeyedLookup.h"
+#include "LookupCache.h"
 #include "QueryParam.h"
 #include "Row.h"
+#include "RowSnapshot.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,38 +16,14 @@
 
 namespace db {
 
-// How a query's result travels: streamed in blocks while it is read (a source query, however
-// large), or whole at once (a lookup that runs once per row and finds a row or a few).
-enum class Fetch { Streamed, Whole };
-
-// How long the result of a lookup may be given again for the same SQL text and keys, without
-// asking the database: never, until forgetLookups(ForRow) (the lookups of one export line), or
-// until forgetLookups(ForExport) (key tables, which do not change while a file is written).
-enum class Reuse { Never, ForRow, ForExport };
-
-// Column names (lower case) and the first column of each name, shared by a statement and the
-// snapshots of its rows.
-using ColumnIndex = QHash<QString, int>;
-
-// A copy of one row, for code that must keep a row after its data set moved on.
-class RowSnapshot : public Row {
-public:
-    RowSnapshot() = default;
-    RowSnapshot(std::shared_ptr<const ColumnIndex> columns, QStringList values)
-        : columns_(std::move(columns)), values_(std::move(values)) {}
-    QString field(QStringView name) const override;
-
-private:
-    std::shared_ptr<const ColumnIndex> columns_;
-    QStringList values_;
-};
+class OdbcStatement;
 
 // A query data set: a SQL text with bound parameters, run on its own connection, read row by
-// row. It streams (forward only), so a large table never sits in memory; recordCount() is the
-// one operation that reads the rest of the result into memory, and only when it is asked.
-// Each distinct SQL text is prepared once per connection and re-executed after that. The
-// statements are ODBC statements of its own on the connection: a lookup that runs once per row
-// describes its columns once, and each value of a row is fetched once, when it is first read.
+// row. A source query streams (forward only), so a large table never sits in memory;
+// recordCount() is the one operation that reads the rest of the result into memory, and only
+// when it is asked. A lookup is fetched whole and, where its reuse allows, remembered. Each
+// distinct SQL text with parameters is prepared once per connection and executed again after
+// that.
 class QueryDataSet : public Row {
 public:
     explicit QueryDataSet(QString objectName = {});
@@ -65,13 +43,14 @@ public:
     const QString& sql() const { return sql_; }
     void setParameters(QList<QueryParam> params);
 
-    // Runs the query and stands on its first row (or at its end when there is none).
-    void open(Fetch fetch = Fetch::Streamed);
-    void open(const QString& sql, QList<QueryParam> params = {}, Fetch fetch = Fetch::Streamed);
-    // A lookup: the driver hands over its result whole; where reuse allows, the data set reads
-    // all of it at once and remembers it.
-    void open(const QString& sql, QList<QueryParam> params, Reuse reuse);
-    // Forgets the remembered results of this scope (ForExport: all of them, also prefetched
+    // Runs the query as a source query, streamed, and stands on its first row (or at its end
+    // when there is none).
+    void open();
+    void open(const QString& sql, QList<QueryParam> params = {});
+    // Runs a lookup: the driver hands over its result whole. Where reuse allows, the data set
+    // reads all of it at once and remembers it, or gives the result it remembers.
+    void lookup(const QString& sql, QList<QueryParam> params, Reuse reuse = Reuse::Never);
+    // Forgets the remembered lookups of this scope (ForExport: all of them, also prefetched
     // ones).
     void forgetLookups(Reuse scope);
     // Asks a keyed lookup for many keys in as few statements as it takes and keeps each key's
@@ -79,10 +58,10 @@ public:
     // then reads them without asking the database. Keys that cannot be asked together, and all
     // keys of a batch the database refuses, are left to the lookups themselves, which ask the
     // database as before (and meet its error there). Only a lost connection throws.
-    void prefetch(const KeyedLookup& lookup, const QStringList& keys);
+    void prefetch(const KeyedLookup& keyedLookup, const QStringList& keys);
     void forgetPrefetched();
     void close();
-    bool isOpen() const { return active_ != nullptr; }
+    bool isOpen() const { return columns_ != nullptr; }
 
     bool eof() const;
     void next();
@@ -96,43 +75,31 @@ public:
     QSqlDatabase database() const { return connection_.database(); }
 
 private:
-    struct Statement;
-    Statement& statementFor(const QString& sql, bool reuse);
-    void bindParameters(Statement& st);
-    void fetchRow();
-    // Reads the current row's columns up to and including this one.
-    void readUpTo(int column) const;
-    QString readValue(int column) const;
-    QString readText(int column) const;
-    int columnIndex(QStringView name) const;
-    void bufferRest();
-    // Throws the failure of the statement (or of the connection when handle is null):
-    // ConnectionLost when the connection is gone with it.
-    [[noreturn]] void fail(void* handle, const QString& doing) const;
+    enum class Fetch { Streamed, Whole };
 
-    struct Remembered {
-        Statement* statement;
-        QList<QStringList> rows;
-    };
-    using Memory = std::unordered_map<QString, Remembered>;
+    void execute(Fetch fetch);
+    OdbcStatement& statementFor(const QString& sql, bool keep);
+    void showRemembered(const LookupResult& result);
+    void bufferRest();
+    int columnIndex(QStringView name) const;
 
     QString objectName_;
     Connection connection_;
-    Memory rowMemory_;
-    Memory exportMemory_;
-    Memory prefetched_;
-    std::unordered_map<QString, std::unique_ptr<Statement>> statements_;
-    std::unique_ptr<Statement> oneOff_;
+    LookupCache lookups_;
+    // Statements with parameters stay prepared per SQL text; one without runs once.
+    std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements_;
+    std::unique_ptr<OdbcStatement> oneOff_;
     QString sql_;
     QList<QueryParam> params_;
 
-    Statement* active_ = nullptr;
+    // The columns of the open result; null while closed.
+    std::shared_ptr<const ColumnIndex> columns_;
+    // The statement of the open result; null while closed and while a remembered lookup is read.
+    OdbcStatement* statement_ = nullptr;
     bool atEnd_ = true;
     int rowsPassed_ = 0;
-    // The current row: the values read so far (the first readColumns_ columns).
-    mutable QStringList row_;
-    mutable int readColumns_ = 0;
-    // Set once recordCount() has read the rest of the result.
+    // Set once the rest of the result is read into buffer_ (a remembered lookup, or
+    // recordCount()).
     bool buffered_ = false;
     QList<QStringList> buffer_;
     qsizetype bufferPos_ = 0;

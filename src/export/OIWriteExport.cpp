@@ -94,9 +94,9 @@ int OIWriteExport::countRows(db::QueryDataSet& work, const QString& sourceQuery,
     // export to the source query itself.
     int rowsToDo = -1;
     db::failureOf([&] {
-        work.open(QStringLiteral("select count(*) as n from (") + sourceQuery +
-                      QStringLiteral(") t"),
-                  params, db::Fetch::Whole);
+        work.lookup(QStringLiteral("select count(*) as n from (") + sourceQuery +
+                        QStringLiteral(") t"),
+                    params);
         bool ok = false;
         const int n = work.field(u"n").toInt(&ok);
         if (ok)

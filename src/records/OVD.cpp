@@ -12,13 +12,13 @@ QString OVD::finished(const ExportLayout& layout, LineBuilder& line) {
 }
 
 void OVD::runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
-    work.open(sql, std::move(params), db::Reuse::ForRow);
+    work.lookup(sql, std::move(params), db::Reuse::ForRow);
 }
 
 void OVD::runLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const QString& key) {
-    work.open(lookup.sql(), {lookup.param(key)}, db::Reuse::ForRow);
+    work.lookup(lookup.sql(), {lookup.param(key)}, db::Reuse::ForRow);
 }
 
 void OVD::runKeyLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
-    work.open(sql, std::move(params), db::Reuse::ForExport);
+    work.lookup(sql, std::move(params), db::Reuse::ForExport);
 }

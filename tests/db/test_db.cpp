@@ -40,6 +40,7 @@ private slots:
     void tableDataSetShowsTable();
     void rememberedLookups_data();
     void rememberedLookups();
+    void rememberedLookupOutlivesItsStatement();
 };
 
 void TestDb::initTestCase() {
@@ -299,7 +300,7 @@ void TestDb::rememberedLookups() {
     q.connect(data.connectionString());
     const QString sql = QStringLiteral("select * from k where wert = ?");
     const auto text = [&](const QString& key) {
-        q.open(sql, {QueryParam::text(key)}, scope);
+        q.lookup(sql, {QueryParam::text(key)}, scope);
         return q.eof() ? QStringLiteral("-") : q.field(u"text");
     };
     QCOMPARE(text(QStringLiteral("1")), QStringLiteral("alt"));
@@ -307,8 +308,8 @@ void TestDb::rememberedLookups() {
     data.exec({QStringLiteral("update k set text = 'neu'")});
     QCOMPARE(text(QStringLiteral("1")),
              scope == db::Reuse::Never ? QStringLiteral("neu") : QStringLiteral("alt"));
-    q.open(QStringLiteral("select * from k where nr = ?"),
-           {QueryParam::number(QStringLiteral("1"))}, scope);
+    q.lookup(QStringLiteral("select * from k where nr = ?"),
+             {QueryParam::number(QStringLiteral("1"))}, scope);
     QCOMPARE(q.field(u"text"), QStringLiteral("neu")); // another text, another result
     q.forgetLookups(db::Reuse::ForRow);
     QCOMPARE(text(QStringLiteral("1")),
@@ -316,6 +317,29 @@ void TestDb::rememberedLookups() {
     q.forgetLookups(db::Reuse::ForExport);
     QCOMPARE(text(QStringLiteral("1")), QStringLiteral("neu"));
     QCOMPARE(q.recordCount(), 1);
+}
+
+void TestDb::rememberedLookupOutlivesItsStatement() {
+    // More SQL texts than the data set keeps prepared: it drops its statements and prepares them
+    // anew, while a remembered key-table result stays whole, with its own columns.
+    const TestDatabase data =
+        TestDatabase::sqlite(QStringLiteral("outlives"),
+                             {QStringLiteral("create table k (wert VARCHAR(10), text VARCHAR(10))"),
+                              QStringLiteral("insert into k values ('1', 'alt')")});
+    QueryDataSet q;
+    q.connect(data.connectionString());
+    const QString sql = QStringLiteral("select * from k where wert = ?");
+    const QList<QueryParam> key{QueryParam::text(QStringLiteral("1"))};
+    q.lookup(sql, key, db::Reuse::ForExport);
+    data.exec({QStringLiteral("update k set text = 'neu'")});
+    for (int n = 0; n < 200; ++n) {
+        q.lookup(QStringLiteral("select text from k where wert = ? or %1 = 0").arg(n), key);
+        QCOMPARE(q.field(u"text"), QStringLiteral("neu"));
+    }
+    q.lookup(sql, key, db::Reuse::ForExport);
+    QCOMPARE(q.fieldNames(), QStringList({"wert", "text"}));
+    QCOMPARE(q.field(u"text"), QStringLiteral("alt"));
+    QCOMPARE(q.snapshot().field(u"WERT"), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestDb)

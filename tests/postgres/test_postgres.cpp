@@ -307,8 +307,8 @@ void TestPostgres::streamsPastFetchBlocks() {
         ++expected;
         QCOMPARE(rows.field(u"n"), QString::number(expected));
         if (expected % 250 == 0) {
-            work.open(QStringLiteral("select n from zahlen where n = ?"),
-                      {QueryParam::text(rows.field(u"n"))}, db::Fetch::Whole);
+            work.lookup(QStringLiteral("select n from zahlen where n = ?"),
+                        {QueryParam::text(rows.field(u"n"))});
             QCOMPARE(work.field(u"n"), QString::number(expected));
         }
     }
@@ -328,7 +328,7 @@ void TestPostgres::recordCountAndReuse() {
     const QString lookup = QStringLiteral("select id, nummer from werte where id = ?");
     for (int round = 0; round < 3; ++round) {
         for (const auto& [id, nummer] : {std::pair{"1", ""}, {"2", "-7"}, {"3", "0"}}) {
-            q.open(lookup, {QueryParam::text(QString::fromLatin1(id))}, db::Fetch::Whole);
+            q.lookup(lookup, {QueryParam::text(QString::fromLatin1(id))});
             QCOMPARE(q.field(u"nummer"), QString::fromLatin1(nummer));
         }
         q.open(QStringLiteral("select id from werte order by id"));
@@ -418,7 +418,7 @@ void TestPostgres::prefetchGivesWhatEachLookupGives() {
     const auto rowsOf = [&](const QString& key, db::Reuse reuse) {
         QStringList names;
         try {
-            q.open(lookup.sql(), {lookup.param(key)}, reuse);
+            q.lookup(lookup.sql(), {lookup.param(key)}, reuse);
             for (; !q.eof(); q.next())
                 names << q.field(u"name") + u'/' + q.field(u"k");
         } catch (const db::DbError&) {
@@ -467,9 +467,9 @@ void TestPostgres::prefetchOfRefusedLookupLeavesItToTheLine() {
     q.prefetch(refused, {QStringLiteral("1"), QStringLiteral("2")});
     QVERIFY_THROWS_EXCEPTION(
         db::DbError,
-        q.open(refused.sql(), {refused.param(QStringLiteral("1"))}, db::Reuse::ForRow));
-    q.open(QStringLiteral("select id from werte where id = ?"),
-           {QueryParam::number(QStringLiteral("3"))}, db::Reuse::ForRow);
+        q.lookup(refused.sql(), {refused.param(QStringLiteral("1"))}, db::Reuse::ForRow));
+    q.lookup(QStringLiteral("select id from werte where id = ?"),
+             {QueryParam::number(QStringLiteral("3"))}, db::Reuse::ForRow);
     QCOMPARE(q.field(u"id"), QStringLiteral("3"));
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ColumnIndex.h"
+#include "KeyedLookup.h"
+#include "QueryParam.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <unordered_map>
+
+namespace db {
+
+// How long the result of a lookup may be given again for the same SQL text and keys, without
+// asking the database: never, until forget(ForRow) (the lookups of one export line), or until
+// forget(ForExport) (key tables, which do not change while a file is written).
+enum class Reuse { Never, ForRow, ForExport };
+
+// A lookup's whole result, with the columns it was read with.
+struct LookupResult {
+    std::shared_ptr<const ColumnIndex> columns;
+    QList<QStringList> rows;
+};
+
+// The remembered results of lookups, by SQL text and parameters, each in its reuse scope, and
+// the rows that a keyed lookup was asked for ahead, per key.
+class LookupCache {
+public:
+    // What a result is found by: the SQL text and every parameter's kind, NULL-ness and value.
+    static QString keyOf(const QString& sql, const QList<QueryParam>& params);
+
+    // The result remembered under key for this reuse (a lookup with Reuse::ForRow also finds
+    // prefetched rows); null when there is none.
+    const LookupResult* find(const QString& key, Reuse reuse) const;
+    void remember(QString key, Reuse reuse, LookupResult result);
+
+    // Keeps the answer of a keyed lookup asked for the keys at once as each key's own rows, in
+    // the order of the answer. Keeps nothing and gives false when a row of the answer belongs to
+    // none of the keys (or the answer lacks the key column): those keys are then asked alone.
+    bool rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
+                            const LookupResult& answer);
+
+    // Forgets the results of this scope (ForExport: all of them, also prefetched ones).
+    void forget(Reuse scope);
+    void forgetPrefetched();
+
+private:
+    using Results = std::unordered_map<QString, LookupResult>;
+    Results forRow_;
+    Results forExport_;
+    Results prefetched_;
+};
+
+} // namespace db

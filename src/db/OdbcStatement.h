@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ColumnIndex.h"
+#include "QueryParam.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+// One ODBC statement of our own on a connection: prepared once, executed again with other
+// parameters, its columns described at the first execution. The values of the current row are
+// read as text, each fetched once when it is first asked for (the driver hands them out in
+// column order, each once). Every failure throws DbError, or ConnectionLost when the connection
+// is gone with it.
+class OdbcStatement {
+public:
+    // Prepares sql on the connection; owner names the data set in messages.
+    static std::unique_ptr<OdbcStatement> prepare(const Connection& connection, const QString& sql,
+                                                  const QString& owner);
+    ~OdbcStatement();
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+    // Binds the parameters and executes; the cursor then stands before the first row.
+    void execute(const QList<QueryParam>& params);
+    // Moves to the next row; false at the end of the result.
+    bool fetch();
+    // A value of the current row as text (see valueText()); NULL reads as empty.
+    const QString& value(int column);
+    // Every value of the current row.
+    const QStringList& values();
+    // Ends the current result, so that the statement can be executed again.
+    void closeCursor();
+
+    // The columns as described at the first execution.
+    const std::shared_ptr<const ColumnIndex>& columns() const { return columns_; }
+
+private:
+    enum class ValueKind { Text, Number, Date, Time, Timestamp, Binary };
+    struct BoundParameters;
+
+    OdbcStatement(const Connection& connection, const QString& owner);
+    static ValueKind kindOf(short sqlType);
+    void bind(const QList<QueryParam>& params);
+    void describe();
+    QString readValue(int column);
+    QString readText(int column);
+    // Throws the failure of this statement (of the connection while it has no handle).
+    [[noreturn]] void fail(const QString& doing) const;
+
+    const Connection& connection_;
+    QString owner_;
+    void* handle_ = nullptr;
+    std::unique_ptr<BoundParameters> bound_;
+    bool described_ = false;
+    std::shared_ptr<const ColumnIndex> columns_;
+    std::vector<ValueKind> kinds_;
+    // The current row: the values read so far (the first readColumns_ columns).
+    QStringList row_;
+    int readColumns_ = 0;
+};
+
+} // namespace db
