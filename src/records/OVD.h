@@ -84,7 +84,7 @@ protected:
         return layout.substituteLine;
     }
 
-    // The one way to run a lookup: replace the work query's text, bind the keys, open it.
+    // The one way to run a lookup: the work query asks for the rows of the keys, fetched whole.
     // Afterwards field() reads the first row, or empty texts when there was none.
     // Within one line the same lookup gives the same rows (the student line asks for the same
     // school-year, company and school records several times), so a line asks the database once.
