@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "DefaultPassword.h"
 #include "ExportTables.h"
+#include "ProgramIcon.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -113,6 +114,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)) {
     setObjectName(QStringLiteral("FRMOrvandisDBImport"));
     setWindowTitle(Caption);
+    setWindowIcon(programIcon());
     setFont(windowFont());
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));

@@ -340,6 +340,10 @@ void TestWindow::windowAtStart() {
     TFRMOrvandisDBImport window;
     QCOMPARE(window.objectName(), QStringLiteral("FRMOrvandisDBImport"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Orvandis Export Vers 1.0.0"));
+    // The program icon, from the smallest to the largest picture the package installs.
+    const QList<QSize> iconSizes = window.windowIcon().availableSizes();
+    QVERIFY2(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)),
+             qPrintable(QDebug::toString(iconSizes)));
     QCOMPARE(window.size(), QSize(828, 582));
     QCOMPARE(window.pos(), QPoint(0, 0));
     QCOMPARE(window.font().family(), QStringLiteral("Tahoma"));
