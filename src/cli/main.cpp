@@ -21,6 +21,8 @@ enum ExitCode {
     ConnectFailed = 3,
     // Every file written, but some rows did not go through cleanly (see the export report).
     ProblemLines = 4,
+    // Another export writes into the export folder; nothing was written.
+    FolderBusy = 5,
     // Ctrl+C: the file being written was discarded, as the shell's convention for SIGINT has it.
     Cancelled = 130,
 };
@@ -33,6 +35,7 @@ const char* const ExitCodesHelp =
     "  3    keine Verbindung zur Datenbank\n"
     "  4    alle Dateien geschrieben, aber Zeilen mit Problemen (Ersatzzeilen, korrigierte\n"
     "       Werte, unbekannte Schlüssel); Einzelheiten im Exportprotokoll.log beim Export\n"
+    "  5    ein anderer Export schreibt gerade in das Exportverzeichnis; nichts geschrieben\n"
     "  130  mit Strg+C abgebrochen; die gerade geschriebene Datei ist verworfen";
 
 } // namespace
@@ -95,10 +98,18 @@ int main(int argc, char* argv[]) {
             return UsageError;
         }
     }
-    // Unlike the window, the command line adds the missing trailing separator.
+    // --out always names a folder: the trailing separator is added even when the folder does
+    // not exist (the window adds it to existing folders only, since it also takes name prefixes).
     QString exportPath = parser.value(outOption);
     if (!exportPath.endsWith(u'/'))
         exportPath += u'/';
+
+    // Held for every table of the run, so that no other export writes between them.
+    ExportFolderLock folderLock(exportPath);
+    if (folderLock.tryLock() == ExportFolderLock::Result::Busy) {
+        messenger.show(Messenger::Kind::Error, folderLock.busyMessage());
+        return FolderBusy;
+    }
 
     const QString password = qEnvironmentVariableIsSet("ORVANDIS_DB_PASSWORD")
                                  ? qEnvironmentVariable("ORVANDIS_DB_PASSWORD")
@@ -120,6 +131,7 @@ int main(int argc, char* argv[]) {
     StatusLine status(messenger, StatusLine::stderrIsTerminal() && !parser.isSet(quietOption));
     StatusLine::cancelOnInterrupt();
     ExportCommands commands(work, rows, status, &status);
+    commands.holdFolderLock(folderLock);
     const bool severalSchools = parser.isSet(multiOption);
     bool ok = true;
     bool cancelled = false;

@@ -1,9 +1,11 @@
 #include "DefaultPassword.h"
 
+#include "ProgramSettings.h"
+
 #include <QSettings>
 
 QString defaultDatabasePassword() {
-    const QSettings settings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export"));
+    const QSettings settings(SettingsOrganization, SettingsApplication);
     // The value the tool has always shipped with; a site changes it in the settings file.
     return settings.value(QStringLiteral("database/defaultPassword"), QStringLiteral("qzo"))
         .toString();

@@ -1,9 +1,11 @@
 #include "ExportCommands.h"
 
+#include "ExportPath.h"
 #include "ExportTables.h"
 #include "OIWriteExport.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -104,16 +106,30 @@ QStringList ExportCommands::readSchoolIds() {
     return ids;
 }
 
-bool ExportCommands::run(const QString& title, const QString& exportPath,
-                         const QString& failedMessage, const std::function<bool()>& body) {
+bool ExportCommands::run(const QString& title, const QString& typedPath,
+                         const QString& failedMessage,
+                         const std::function<bool(const QString& exportPath)>& body) {
     lastFailure_.clear();
     cancelled_ = false;
+    folderBusy_ = false;
     schools_ = 0;
+    const QString exportPath = resolvedExportPath(typedPath);
+    // Refused before anything is counted or written: the other export's files and report stay
+    // as they are.
+    std::optional<ExportFolderLock> ownLock;
+    if (!heldLock_ || heldLock_->folder() != exportFolderOf(exportPath)) {
+        ownLock.emplace(exportPath);
+        if (ownLock->tryLock() == ExportFolderLock::Result::Busy) {
+            folderBusy_ = true;
+            messenger_.show(Messenger::Kind::Error, ownLock->busyMessage());
+            return false;
+        }
+    }
     report_.beginCommand(title, exportPath);
     bool result = false;
     auto outcome = ExportReport::Outcome::Completed;
     try {
-        result = body();
+        result = body(exportPath);
     } catch (const ExportCancelled&) {
         cancelled_ = true;
         outcome = ExportReport::Outcome::Cancelled;
@@ -127,7 +143,7 @@ bool ExportCommands::run(const QString& title, const QString& exportPath,
         restoreIdle();
     }
     report_.endCommand(outcome, lastFailure_);
-    // Beside the files, by the same rule as their names: the path as typed, then the name.
+    // Beside the files, by the same rule as their names: the resolved path, then the name.
     reportPath_ = exportPath + ExportReport::FileName;
     const bool written = report_.write(reportPath_);
     if (report_.problemLines() > 0)
@@ -138,11 +154,11 @@ bool ExportCommands::run(const QString& title, const QString& exportPath,
     return result;
 }
 
-bool ExportCommands::exportSelected(const QString& exportPath, const QString& tableName,
+bool ExportCommands::exportSelected(const QString& typedPath, const QString& tableName,
                                     bool severalSchools) {
     return run(
-        QStringLiteral("Auswahl exportieren (Tabelle %1)").arg(tableName), exportPath,
-        SelectedFailedMessage, [&] {
+        QStringLiteral("Auswahl exportieren (Tabelle %1)").arg(tableName), typedPath,
+        SelectedFailedMessage, [&](const QString& exportPath) {
             const int schools = countSchoolsAndWarn();
             lock(false);
             const QStringList ids = readSchoolIds();
@@ -163,38 +179,40 @@ bool ExportCommands::exportSelected(const QString& exportPath, const QString& ta
         });
 }
 
-bool ExportCommands::exportAll(const QString& exportPath, bool severalSchools) {
-    return run(QStringLiteral("vollständiger Export"), exportPath, FullFailedMessage, [&] {
-        const int schools = countSchoolsAndWarn();
-        const QStringList ids = readSchoolIds();
-        OIWriteExport writer(messenger_, this);
-        bool allWritten = true;
-        for (int k = 1; k <= schools; ++k) {
-            lock(false);
-            showRowQuery(true);
-            const QString schoolId = schoolIdAt(ids, k);
-            bool careerWritten = false;
-            for (const QString& table : FullExportTables) {
-                const bool written = writer.WriteExportFile(work_, rows_, exportPath, table,
-                                                            schoolId, k, severalSchools);
-                allWritten = allWritten && written;
-                if (!written && table == FullExportTables.first()) {
-                    // Without a teacher file nothing else is written.
-                    restoreIdle();
-                    return false;
+bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
+    return run(
+        QStringLiteral("vollständiger Export"), typedPath, FullFailedMessage,
+        [&](const QString& exportPath) {
+            const int schools = countSchoolsAndWarn();
+            const QStringList ids = readSchoolIds();
+            OIWriteExport writer(messenger_, this);
+            bool allWritten = true;
+            for (int k = 1; k <= schools; ++k) {
+                lock(false);
+                showRowQuery(true);
+                const QString schoolId = schoolIdAt(ids, k);
+                bool careerWritten = false;
+                for (const QString& table : FullExportTables) {
+                    const bool written = writer.WriteExportFile(work_, rows_, exportPath, table,
+                                                                schoolId, k, severalSchools);
+                    allWritten = allWritten && written;
+                    if (!written && table == FullExportTables.first()) {
+                        // Without a teacher file nothing else is written.
+                        restoreIdle();
+                        return false;
+                    }
+                    careerWritten = written;
                 }
-                careerWritten = written;
+                if (careerWritten)
+                    messenger_.show(
+                        Messenger::Kind::Information,
+                        schoolProgress(
+                            QStringLiteral("Datei(en) wurden unter dem angegebenen Pfad erzeugt.("),
+                            k, schools));
+                restoreIdle();
             }
-            if (careerWritten)
-                messenger_.show(
-                    Messenger::Kind::Information,
-                    schoolProgress(
-                        QStringLiteral("Datei(en) wurden unter dem angegebenen Pfad erzeugt.("), k,
-                        schools));
-            restoreIdle();
-        }
-        return allWritten;
-    });
+            return allWritten;
+        });
 }
 
 void ExportCommands::fileStarted(const ExportFileStart& file) {

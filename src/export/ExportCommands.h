@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExportFolderLock.h"
 #include "ExportObserver.h"
 #include "ExportReport.h"
 #include "Messenger.h"
@@ -51,15 +52,22 @@ public:
     QStringList readSchoolIds();
 
     // "Auswahl exportieren": the file of one table for every school. True when every file was
-    // written.
-    bool exportSelected(const QString& exportPath, const QString& tableName, bool severalSchools);
+    // written. The path is the export path as typed (resolvedExportPath). A command locks the
+    // folder it writes into and is refused while another export holds it.
+    bool exportSelected(const QString& typedPath, const QString& tableName, bool severalSchools);
     // "vollständigen Export beginnen": the files of all seven tables for every school.
-    bool exportAll(const QString& exportPath, bool severalSchools);
+    bool exportAll(const QString& typedPath, bool severalSchools);
+
+    // A lock that the front end holds over several commands (the command line's --table list);
+    // commands into its folder take none of their own. It must outlive the commands.
+    void holdFolderLock(const ExportFolderLock& lock) { heldLock_ = &lock; }
 
     // The reason of the last command's failure, for a log; never shown in a message.
     const QString& lastFailure() const { return lastFailure_; }
     // Whether the last command was cancelled.
     bool cancelled() const { return cancelled_; }
+    // Whether the last command was refused because another export writes into its folder.
+    bool folderBusy() const { return folderBusy_; }
     // Rows with a problem in the files that the last command wrote.
     int problemLines() const { return report_.problemLines(); }
     // Where the last command wrote its report.
@@ -67,8 +75,8 @@ public:
 
 private:
     // Runs a command's body with its report, cancel and failure handling.
-    bool run(const QString& title, const QString& exportPath, const QString& failedMessage,
-             const std::function<bool()>& body);
+    bool run(const QString& title, const QString& typedPath, const QString& failedMessage,
+             const std::function<bool(const QString& exportPath)>& body);
     int countRows(const QString& sql);
     // The schools a command writes files for; warns when there are several.
     int countSchoolsAndWarn();
@@ -91,6 +99,8 @@ private:
     ExportFrontEnd* frontEnd_;
     QString lastFailure_;
     bool cancelled_ = false;
+    bool folderBusy_ = false;
+    const ExportFolderLock* heldLock_ = nullptr;
     int schools_ = 0;
     ExportReport report_;
     QString reportPath_;

@@ -1,15 +1,20 @@
 #include "HauptForm.h"
 
+#include "CaptionFit.h"
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "DefaultPassword.h"
+#include "ExportPath.h"
+#include "ExportPathStart.h"
 #include "ExportTables.h"
 #include "ProgramIcon.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,6 +82,11 @@ public:
         return size;
     }
 };
+
+// Controls whose caption must show whole: labels, buttons and the check box.
+bool hasCaption(const QWidget* control) {
+    return qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control);
+}
 
 template <typename Control> Control* named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
@@ -148,6 +158,16 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
 
     pnlFortschritt->setGeometry(ProgressPanelRect);
 
+    // Inside the path box, so that the layout keeps its places.
+    actPfadWaehlen = tbxPfad->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                        QLineEdit::TrailingPosition);
+    actPfadWaehlen->setObjectName(QStringLiteral("actPfadWaehlen"));
+    actPfadWaehlen->setToolTip(QStringLiteral("Exportordner wählen"));
+    folderChooser_ = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Exportordner wählen"),
+                                                 start);
+    };
+
     tbxPasswort->setEchoMode(QLineEdit::Password);
     tbxPasswort->setStyle(passwordStyle_.get());
     tbxPasswort->setText(defaultDatabasePassword());
@@ -162,6 +182,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     DS1.setGrid(DBG1);
 
     connect(btnConnect, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnConnectClick);
+    connect(actPfadWaehlen, &QAction::triggered, this, &TFRMOrvandisDBImport::actPfadWaehlenClick);
     connect(btnClose, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnCloseClick);
     connect(btnExport, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnExportClick);
     connect(btnKomplExport, &QPushButton::clicked, this,
@@ -189,7 +210,7 @@ void TFRMOrvandisDBImport::FormCreate() {
     TableX.setTableName(FirstBrowseTable);
     Query1.setSql(ClassOverviewQuery);
     Querytmp.setSql(WorkQuery);
-    tbxPfad->setText(QCoreApplication::applicationDirPath() + u'/');
+    tbxPfad->setText(startExportPath(QCoreApplication::applicationDirPath()));
 }
 
 QString TFRMOrvandisDBImport::browseTableFor(const QString& entry) {
@@ -199,14 +220,25 @@ QString TFRMOrvandisDBImport::browseTableFor(const QString& entry) {
 void TFRMOrvandisDBImport::placeControls() {
     const int dx = width() - DesignSize.width();
     const int dy = height() - DesignSize.height();
+    QList<QRect> rects;
     for (const Placement& p : placements_) {
         QRect r = p.designRect;
         if (p.anchors.testFlag(Qt::RightEdge))
             r.setWidth(qMax(0, r.width() + dx));
         if (p.anchors.testFlag(Qt::BottomEdge))
             r.setHeight(qMax(0, r.height() + dy));
-        p.control->setGeometry(r);
+        rects.append(r);
     }
+    for (qsizetype i = 0; i < placements_.size(); ++i) {
+        QWidget* control = placements_[i].control;
+        if (!hasCaption(control))
+            continue;
+        QList<QRect> others = rects;
+        others.removeAt(i);
+        rects[i] = fitCaption(rects[i], control->sizeHint().width(), others, width());
+    }
+    for (qsizetype i = 0; i < placements_.size(); ++i)
+        placements_[i].control->setGeometry(rects[i]);
 }
 
 void TFRMOrvandisDBImport::resizeEvent(QResizeEvent* event) {
@@ -283,7 +315,13 @@ int TFRMOrvandisDBImport::TFRMCheckAnzSchulen() {
     return exportCommands().TFRMCheckAnzSchulen();
 }
 
-void TFRMOrvandisDBImport::runExport(const std::function<void(ExportCommands&)>& command) {
+void TFRMOrvandisDBImport::actPfadWaehlenClick() {
+    const QString folder = folderChooser_(exportFolderOf(resolvedExportPath(tbxPfad->text())));
+    if (!folder.isEmpty())
+        tbxPfad->setText(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>& command) {
     if (exporting_)
         return;
     exporting_ = true;
@@ -291,7 +329,9 @@ void TFRMOrvandisDBImport::runExport(const std::function<void(ExportCommands&)>&
     closeAfterExport_ = false;
     pnlFortschritt->beginExport();
     ExportCommands commands = exportCommands();
-    command(commands);
+    const QString exportPath = tbxPfad->text();
+    if (command(commands))
+        rememberExportFolder(exportPath);
     exporting_ = false;
     pnlFortschritt->hide();
     if (closeAfterExport_)
@@ -302,13 +342,13 @@ void TFRMOrvandisDBImport::btnExportClick() {
     const QListWidgetItem* selected = lbxTbl->currentItem();
     const QString table = selected ? selected->text() : QString();
     runExport([&](ExportCommands& commands) {
-        commands.exportSelected(tbxPfad->text(), table, cbxMultischule->isChecked());
+        return commands.exportSelected(tbxPfad->text(), table, cbxMultischule->isChecked());
     });
 }
 
 void TFRMOrvandisDBImport::btnKomplExportClick() {
     runExport([&](ExportCommands& commands) {
-        commands.exportAll(tbxPfad->text(), cbxMultischule->isChecked());
+        return commands.exportAll(tbxPfad->text(), cbxMultischule->isChecked());
     });
 }
 

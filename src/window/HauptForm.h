@@ -11,8 +11,10 @@
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -39,6 +41,12 @@ public:
 
     // Where messages go: modal boxes unless another messenger is set.
     void setMessenger(Messenger& messenger) { messenger_ = &messenger; }
+
+    // Asks for a folder, starting in the given one; an empty answer keeps the path. A file
+    // dialog unless another chooser is set.
+    void setFolderChooser(std::function<QString(const QString& start)> chooser) {
+        folderChooser_ = std::move(chooser);
+    }
 
     // The ODBC data source that "Verbindung mit DB herstellen" connects to.
     void setDataSourceName(const QString& name) { dataSourceName_ = name; }
@@ -70,6 +78,8 @@ public:
     QLabel* lblBenutzernameDB;
     QLabel* lblPW_DB;
     QLabel* lblExportpfad;
+    // Inside the path box: chooses the export folder.
+    QAction* actPfadWaehlen;
 
     // The progress panel over the grid, visible only while an export writes its files.
     ProgressPanel* pnlFortschritt;
@@ -86,6 +96,8 @@ public slots:
     void btnCloseClick();
     void btnExportClick();
     void btnKomplExportClick();
+    // Fills the path box with the chosen folder and its trailing separator.
+    void actPfadWaehlenClick();
     // Stops the export after the current line; the file being written is discarded.
     void btnAbbrechenClick();
 
@@ -105,13 +117,15 @@ private:
     void placeControls();
     void listClicked();
     ExportCommands exportCommands();
-    void runExport(const std::function<void(ExportCommands&)>& command);
+    // A command that succeeded keeps its folder for the next start.
+    void runExport(const std::function<bool(ExportCommands&)>& command);
 
     QList<Placement> placements_;
     std::unique_ptr<QStyle> passwordStyle_;
     BoxMessenger boxMessenger_{this};
     Messenger* messenger_ = &boxMessenger_;
     QString dataSourceName_;
+    std::function<QString(const QString& start)> folderChooser_;
 
     bool exporting_ = false;
     bool cancelRequested_ = false;

@@ -58,6 +58,7 @@ private slots:
     void statusLine_data();
     void statusLine();
     void ctrlCDiscardsTheFileBeingWritten();
+    void secondExportIntoTheSameFolder();
 };
 
 void TestCli::exitCodes_data() {
@@ -180,6 +181,44 @@ void TestCli::ctrlCDiscardsTheFileBeingWritten() {
     QVERIFY2(report.contains(u"Ergebnis: Export abgebrochen."_s), qPrintable(report));
     QVERIFY2(report.contains(u"Schueler.txt (Tabelle schueler, Schule 1 von 1): nach "_s),
              qPrintable(report));
+}
+
+void TestCli::secondExportIntoTheSameFolder() {
+    // A scheduled export starts while another one writes into the same folder: refused with
+    // exit code 5 before it connects, and nothing of the first is touched. The first then
+    // crashes and leaves its lock behind, which the next export takes over.
+    const TestDatabase db = demoDatabase(TestDatabase::Backend::Sqlite, u"cliBusy"_s, 10000, 1);
+    QTemporaryDir out;
+    const QString lock = out.filePath(u"Exportsperre.lock"_s);
+    QProcess first;
+    startExportCli(first, {u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(out.filePath(u"Klasse.txt"_s)) && waited.elapsed() < 60000 &&
+           first.state() == QProcess::Running)
+        QTest::qWait(2);
+    QVERIFY(QFile::exists(lock));
+    const QByteArray classes = readBytes(out.filePath(u"Klasse.txt"_s));
+
+    const CliRun second = runExportCli({u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});
+    QVERIFY2(first.state() == QProcess::Running, "the first export ended too early");
+    QCOMPARE(second.exitCode, 5);
+    QVERIFY2(second.err.contains(
+                 (u"In den Ordner "_s + out.path() + u" exportiert gerade ein anderer Export"_s)
+                     .toUtf8()),
+             second.err.constData());
+    QVERIFY(second.out.isEmpty());
+    QVERIFY(!QFile::exists(out.filePath(ReportName)));
+    QCOMPARE(readBytes(out.filePath(u"Klasse.txt"_s)), classes);
+
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFile::exists(lock));
+    const CliRun third = runExportCli({u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});
+    // 4: the demo's students include rows with problems.
+    QCOMPARE(third.exitCode, 4);
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(QFile::exists(out.filePath(ReportName)));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,14 +1,19 @@
 // The main window against real SQLite databases through ODBC: its controls, connecting,
 // browsing, resizing, and both export commands as the user starts them from the window.
+#include "CaptionFit.h"
 #include "DefaultPassword.h"
 #include "DemoDatabase.h"
 #include "ExportFiles.h"
+#include "ExportFolderLock.h"
+#include "ExportPathStart.h"
 #include "ExportTables.h"
 #include "HauptForm.h"
 #include "TestDatabase.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +22,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -247,6 +254,14 @@ private slots:
     void passwordFromSetting();
     void resizing_data();
     void resizing();
+    void captionsShowWhole_data();
+    void captionsShowWhole();
+    void captionGrowth_data();
+    void captionGrowth();
+    void startPath_data();
+    void startPath();
+    void folderChooser_data();
+    void folderChooser();
 
     void connectSucceeds();
     void connectFails_data();
@@ -277,6 +292,10 @@ private slots:
     void cancelInTheMiddle_data();
     void cancelInTheMiddle();
     void problemLinesMessage();
+    void folderWithoutSeparator_data();
+    void folderWithoutSeparator();
+    void successfulExportRemembersFolder();
+    void secondWindowIntoTheSameFolder();
 
     void closeEndsProgram();
 };
@@ -320,6 +339,21 @@ void TestWindow::controls_data() {
     row("DBG1", "QTableView", QString(), {135, 72, 685, 507}, true);
 }
 
+// Whether the whole caption fits into the room that the style leaves for it.
+bool captionFits(const QWidget* control) {
+    const QFontMetrics metrics = control->fontMetrics();
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return metrics.horizontalAdvance(label->text()) <= label->contentsRect().width();
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool checkBox = qobject_cast<const QCheckBox*>(control);
+    const QRect room = control->style()->subElementRect(
+        checkBox ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+    return metrics.horizontalAdvance(button->text()) <= room.width();
+}
+
 void TestWindow::controls() {
     QFETCH(QString, name);
     QFETCH(QString, className);
@@ -332,7 +366,15 @@ void TestWindow::controls() {
     QCOMPARE(control->parentWidget(), &window);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
     QCOMPARE(control->property("text").toString(), text);
-    QCOMPARE(control->geometry(), geometry);
+    if (qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control)) {
+        // A caption may grow its control beyond the designed width (captionsShowWhole).
+        QVERIFY2(control->geometry().contains(geometry),
+                 qPrintable(QDebug::toString(control->geometry())));
+        QCOMPARE(control->y(), geometry.y());
+        QCOMPARE(control->height(), geometry.height());
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     QCOMPARE(control->isEnabled(), enabled);
 }
 
@@ -428,6 +470,139 @@ void TestWindow::resizing() {
     }
     window.resize(828, 582);
     QTRY_COMPARE(window.DBG1->geometry(), QRect(135, 72, 685, 507));
+}
+
+void TestWindow::captionsShowWhole_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"lblBenutzernameDB", "lblPW_DB", "lblExportpfad", "btnConnect",
+                             "btnKomplExport", "btnClose", "cbxMultischule", "btnExport"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestWindow::captionsShowWhole() {
+    // With this platform's fonts and check indicator, at the design size and larger.
+    QFETCH(QString, name);
+    TFRMOrvandisDBImport window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QSize size : {QSize(828, 582), QSize(1100, 700)}) {
+        window.resize(size);
+        QTRY_COMPARE(window.size(), size);
+        const QWidget* control = window.findChild<QWidget*>(name);
+        QVERIFY2(captionFits(control), qPrintable(QDebug::toString(control->geometry())));
+        for (const QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != control && other->isVisible())
+                QVERIFY2(!control->geometry().intersects(other->geometry()),
+                         qPrintable(other->objectName()));
+        }
+    }
+}
+
+void TestWindow::captionGrowth_data() {
+    QTest::addColumn<int>("needed");
+    QTest::addColumn<QList<QRect>>("others");
+    QTest::addColumn<QRect>("fitted");
+    // The control is designed at 100, 10, 50 x 20 in a window 300 wide.
+    const QRect right(170, 5, 40, 30);
+    const QRect left(60, 5, 30, 30);
+    QTest::newRow("fits") << 50 << QList<QRect>{right} << QRect(100, 10, 50, 20);
+    QTest::newRow("grows to the right") << 65 << QList<QRect>{right} << QRect(100, 10, 65, 20);
+    QTest::newRow("up to the next control, then to the left")
+        << 80 << QList<QRect>{right, left} << QRect(90, 10, 80, 20);
+    QTest::newRow("no more room: as wide as it can be")
+        << 120 << QList<QRect>{right, left} << QRect(90, 10, 80, 20);
+    QTest::newRow("up to the window's edge") << 250 << QList<QRect>{} << QRect(50, 10, 250, 20);
+    QTest::newRow("controls of another row do not stop it")
+        << 90 << QList<QRect>{QRect(160, 31, 40, 20), QRect(0, 0, 300, 9)}
+        << QRect(100, 10, 90, 20);
+}
+
+void TestWindow::captionGrowth() {
+    QFETCH(int, needed);
+    QFETCH(QList<QRect>, others);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fitCaption(QRect(100, 10, 50, 20), needed, others, 300), fitted);
+}
+
+void TestWindow::startPath_data() {
+    QTest::addColumn<bool>("programWritable");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("program folder writable") << true << "last"
+                                             << "program";
+    QTest::newRow("program folder not writable: last export's folder") << false << "last"
+                                                                       << "last";
+    QTest::newRow("last folder gone: documents") << false << "gone"
+                                                 << "documents";
+    QTest::newRow("nothing remembered: documents") << false << ""
+                                                   << "documents";
+}
+
+void TestWindow::startPath() {
+    QFETCH(bool, programWritable);
+    QFETCH(QString, remembered);
+    QFETCH(QString, start);
+    QTemporaryDir dir;
+    const QString program = programWritable ? dir.filePath(QStringLiteral("bin"))
+                                            : dir.filePath(QStringLiteral("keinOrdner/bin"));
+    const QString last = dir.filePath(QStringLiteral("letzter Export"));
+    QVERIFY(QDir().mkpath(last));
+    if (programWritable)
+        QVERIFY(QDir().mkpath(program));
+    QSettings settings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export"));
+    settings.clear();
+    if (remembered == QStringLiteral("last"))
+        rememberExportFolder(last);
+    else if (remembered == QStringLiteral("gone"))
+        rememberExportFolder(dir.filePath(QStringLiteral("weg/")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QHash<QString, QString> expected = {
+        {QStringLiteral("program"), program + u'/'},
+        {QStringLiteral("last"), last + u'/'},
+        {QStringLiteral("documents"),
+         (QFileInfo(documents).isDir() ? documents : QDir::homePath()) + u'/'}};
+    QCOMPARE(startExportPath(program), expected.value(start));
+    settings.clear();
+}
+
+void TestWindow::folderChooser_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("startsIn");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("chosen folder with its separator") << "/srv/export/"
+                                                      << "/srv/neu"
+                                                      << "/srv/export"
+                                                      << "/srv/neu/";
+    QTest::newRow("starts in the folder of a prefix") << "/srv/export/alt_"
+                                                      << "/srv/neu"
+                                                      << "/srv/export"
+                                                      << "/srv/neu/";
+    QTest::newRow("cancelled: the path stays") << "/srv/export/"
+                                               << ""
+                                               << "/srv/export"
+                                               << "/srv/export/";
+}
+
+void TestWindow::folderChooser() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, startsIn);
+    QFETCH(QString, result);
+    TFRMOrvandisDBImport window;
+    QVERIFY(window.tbxPfad->actions().contains(window.actPfadWaehlen));
+    QStringList asked;
+    window.setFolderChooser([&](const QString& start) {
+        asked << start;
+        return chosen;
+    });
+    window.tbxPfad->setText(typed);
+    window.actPfadWaehlen->trigger();
+    QCOMPARE(asked, QStringList{startsIn});
+    QCOMPARE(window.tbxPfad->text(), result);
+    // Locked with the path box during an export.
+    window.LockFrm(false);
+    QVERIFY(!window.tbxPfad->isEnabled());
 }
 
 void TestWindow::connectSucceeds() {
@@ -1004,6 +1179,107 @@ void TestWindow::closeEndsProgram() {
     window.show();
     QTimer::singleShot(0, window.btnClose, [&] { window.btnClose->click(); });
     QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestWindow::folderWithoutSeparator_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("files");
+    // Relative to the export folder, which holds a folder "neu".
+    QTest::newRow("existing folder without separator")
+        << "neu" << QStringList{"neu/Exportprotokoll.log", "neu/Umgebungsschulen.txt"};
+    QTest::newRow("existing folder with separator")
+        << "neu/" << QStringList{"neu/Exportprotokoll.log", "neu/Umgebungsschulen.txt"};
+    QTest::newRow("no folder: a prefix of the names")
+        << "alt_" << QStringList{"alt_Exportprotokoll.log", "alt_Umgebungsschulen.txt"};
+    QTest::newRow("prefix that starts like the folder")
+        << "ne" << QStringList{"neExportprotokoll.log", "neUmgebungsschulen.txt"};
+}
+
+void TestWindow::folderWithoutSeparator() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, files);
+    Fixture f(&oneSchool_);
+    QVERIFY(QDir(f.out.path()).mkdir(QStringLiteral("neu")));
+    f.connect();
+    f.selectEntry(QStringLiteral("schule"));
+    f.window.tbxPfad->setText(f.path() + typed);
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QCOMPARE(f.messages.seen, QStringList{at("locked/rows", selected(1, 1))});
+    QStringList written;
+    QDirIterator it(f.out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << QDir(f.out.path()).relativeFilePath(it.next());
+    written.sort();
+    QCOMPARE(written, files);
+    // The box keeps what was typed.
+    QCOMPARE(f.window.tbxPfad->text(), f.path() + typed);
+}
+
+void TestWindow::successfulExportRemembersFolder() {
+    // Kept for a start where the program's folder cannot be written; a failed export keeps
+    // the folder remembered before.
+    QSettings settings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export"));
+    settings.clear();
+    const QString noProgramFolder = QStringLiteral("/nirgendwo/bin");
+    Fixture f(&oneSchool_);
+    f.connect();
+    f.selectEntry(QStringLiteral("schule"));
+    f.window.tbxPfad->setText(f.path() + QStringLiteral("alt_"));
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QCOMPARE(startExportPath(noProgramFolder), f.path());
+
+    QTemporaryDir other;
+    f.window.tbxPfad->setText(other.filePath(QStringLiteral("gibtsnicht/")));
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QCOMPARE(f.messages.seen.value(1), at("locked/rows", CannotCreate));
+    QCOMPARE(startExportPath(noProgramFolder), f.path());
+    settings.clear();
+}
+
+void TestWindow::secondWindowIntoTheSameFolder() {
+    // While one window writes the large student file, a second window starts a full export
+    // into the same folder, typed without its separator: refused before anything is counted,
+    // locked or written; the first export goes on undisturbed. Afterwards the folder is free.
+    Fixture first(&largeSchool_);
+    Fixture second(&oneSchool_);
+    first.connect();
+    second.connect();
+    first.selectEntry(QStringLiteral("schueler"));
+    second.window.tbxPfad->setText(first.out.path());
+    Sampler sampler(first.window);
+    bool tried = false;
+    sampler.onSample = [&] {
+        if (tried || first.window.pnlFortschritt->pgbFortschritt->value() == 0)
+            return;
+        tried = true;
+        QTest::mouseClick(second.window.btnKomplExport, Qt::LeftButton);
+    };
+    QTest::mouseClick(first.window.btnExport, Qt::LeftButton);
+    QVERIFY(tried);
+    QCOMPARE(second.messages.seen.size(), 1);
+    const QString refused = second.messages.seen.first();
+    QVERIFY2(
+        refused.startsWith(at("free/table", QStringLiteral("In den Ordner %1 exportiert gerade "
+                                                           "ein anderer Export")
+                                                .arg(first.out.path()))),
+        qPrintable(refused));
+    QCOMPARE(second.messages.kinds, QList<Messenger::Kind>{Messenger::Kind::Error});
+    QVERIFY(second.window.lockCalls.isEmpty());
+    // The demo's students include rows with problems, which the last message counts.
+    QCOMPARE(first.messages.seen.value(0), at("locked/rows", selected(1, 1)));
+    QVERIFY2(first.messages.seen.size() == 2 &&
+                 first.messages.seen[1].startsWith(QStringLiteral("free/table: In ")),
+             qPrintable(first.messages.seen.join(u'\n')));
+    QCOMPARE(filesIn(first.out.path()), QStringList{"Schueler.txt"});
+    QCOMPARE(readLines(first.path() + QStringLiteral("Schueler.txt")).size(), LargeStudents + 1);
+    const QString report =
+        QString::fromUtf8(readBytes(first.path() + QStringLiteral("Exportprotokoll.log")));
+    QVERIFY2(report.contains(QStringLiteral("Auswahl exportieren (Tabelle schueler)")) &&
+                 !report.contains(QStringLiteral("vollständiger Export")),
+             qPrintable(report));
+
+    QTest::mouseClick(second.window.btnKomplExport, Qt::LeftButton);
+    QCOMPARE(second.messages.seen.value(1), at("locked/rows", allWritten(1, 1)));
 }
 
 QTEST_MAIN(TestWindow)

@@ -1,0 +1,34 @@
+#include "ExportFolderLock.h"
+
+#include "ExportPath.h"
+
+#include <QDir>
+
+const QString ExportFolderLock::FileName = QStringLiteral("Exportsperre.lock");
+
+ExportFolderLock::ExportFolderLock(const QString& exportPath)
+    : folder_(exportFolderOf(exportPath)), file_(QDir(folder_).filePath(FileName)) {
+    // An export runs as long as it runs: only a dead holder makes the lock stale, never its age.
+    file_.setStaleLockTime(0);
+}
+
+ExportFolderLock::Result ExportFolderLock::tryLock() {
+    if (file_.tryLock(0))
+        return Result::Locked;
+    return file_.error() == QLockFile::LockFailedError ? Result::Busy : Result::Unavailable;
+}
+
+QString ExportFolderLock::busyMessage() const {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    QString holder;
+    if (file_.getLockInfo(&pid, &host, &program))
+        holder = QStringLiteral(" (%1, Prozess %2 auf %3)").arg(program).arg(pid).arg(host);
+    return QStringLiteral("In den Ordner %1 exportiert gerade ein anderer Export%2. Dieser Export "
+                          "wurde nicht begonnen; im Ordner wurde nichts verändert. Bitte starten "
+                          "Sie ihn erneut, wenn der andere fertig ist. Läuft dort kein Export "
+                          "mehr, löschen Sie die Datei %3.")
+        .arg(QDir::toNativeSeparators(folder_), holder,
+             QDir::toNativeSeparators(QDir(folder_).filePath(FileName)));
+}

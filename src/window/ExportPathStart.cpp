@@ -1,0 +1,36 @@
+#include "ExportPathStart.h"
+
+#include "ExportPath.h"
+#include "ProgramSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString LastFolderKey = QStringLiteral("export/lastFolder");
+
+QString withSeparator(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+QString startExportPath(const QString& programFolder) {
+    const QFileInfo program(programFolder);
+    if (program.isDir() && program.isWritable())
+        return withSeparator(programFolder);
+    const QString last =
+        QSettings(SettingsOrganization, SettingsApplication).value(LastFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return withSeparator(last);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return withSeparator(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
+void rememberExportFolder(const QString& exportPath) {
+    QSettings(SettingsOrganization, SettingsApplication)
+        .setValue(LastFolderKey, exportFolderOf(resolvedExportPath(exportPath)));
+}
