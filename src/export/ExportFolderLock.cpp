@@ -2,7 +2,19 @@
 
 #include "ExportPath.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSet>
+
+namespace {
+
+// The folders that exports of this process hold now.
+QSet<QString>& foldersHeldHere() {
+    static QSet<QString> folders;
+    return folders;
+}
+
+} // namespace
 
 const QString ExportFolderLock::FileName = QStringLiteral("Exportsperre.lock");
 
@@ -12,10 +24,26 @@ ExportFolderLock::ExportFolderLock(const QString& exportPath)
     file_.setStaleLockTime(0);
 }
 
+ExportFolderLock::~ExportFolderLock() {
+    if (locked_)
+        foldersHeldHere().remove(folder_);
+}
+
 ExportFolderLock::Result ExportFolderLock::tryLock() {
-    if (file_.tryLock(0))
-        return Result::Locked;
-    return file_.error() == QLockFile::LockFailedError ? Result::Busy : Result::Unavailable;
+    if (!file_.tryLock(0)) {
+        if (file_.error() != QLockFile::LockFailedError)
+            return Result::Unavailable;
+        // A lock of this process that no export holds any more was left behind because the
+        // folder could not be written at the export's end; the process itself counts as alive.
+        qint64 pid = 0;
+        if (!file_.getLockInfo(&pid, nullptr, nullptr) ||
+            pid != QCoreApplication::applicationPid() || foldersHeldHere().contains(folder_) ||
+            !file_.removeStaleLockFile() || !file_.tryLock(0))
+            return Result::Busy;
+    }
+    locked_ = true;
+    foldersHeldHere().insert(folder_);
+    return Result::Locked;
 }
 
 QString ExportFolderLock::busyMessage() const {

@@ -20,6 +20,9 @@ public:
     };
 
     explicit ExportFolderLock(const QString& exportPath);
+    ExportFolderLock(const ExportFolderLock&) = delete;
+    ExportFolderLock& operator=(const ExportFolderLock&) = delete;
+    ~ExportFolderLock();
 
     Result tryLock();
     // The absolute folder of the export path.
@@ -30,4 +33,5 @@ public:
 private:
     QString folder_;
     QLockFile file_;
+    bool locked_ = false;
 };

@@ -262,7 +262,15 @@ void TestFaults::folderBecomesUnwritable() {
                      OIWriteExport::CannotCreateMessage}));
     for (const QString& name : FirstSchoolFiles)
         QVERIFY2(freshlyWritten(out.filePath(name)), qPrintable(name));
-    QCOMPARE(entries(out.path()), sorted(FirstSchoolFiles));
+    // The folder lock could not be removed either.
+    const QString lock = ExportFolderLock::FileName;
+    QCOMPARE(entries(out.path()), sorted(FirstSchoolFiles + QStringList{lock}));
+
+    // Writable again: the next export of the same process takes its old lock over.
+    QCOMPARE(::chmod(folder.constData(), 0700), 0);
+    messenger.hook = nullptr;
+    QVERIFY(commands.exportSelected(out.path() + u'/', QStringLiteral("schule"), false));
+    QVERIFY(!QFile::exists(out.filePath(lock)));
 }
 
 void TestFaults::fileCannotBeWrittenToItsEnd_data() {
