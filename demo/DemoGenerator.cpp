@@ -24,14 +24,17 @@ void writeData(const DemoOptions& options, ScriptOutput& output) {
 
 bool writeDemoScript(const DemoOptions& options, QIODevice& device) {
     ScriptOutput output(device);
-    const QByteArray dialect = options.dialect == Dialect::Sqlite ? "sqlite" : "postgresql";
     output.write("-- Orvandis demo database: " + number(options.students) + " students, " +
                  number(options.schools) + " schools, seed " +
                  QByteArray::number(static_cast<qulonglong>(options.seed)) + ", dialect " +
-                 dialect + ".\n");
+                 dialectName(options.dialect) + ".\n");
     output.write("-- Made by orvandis-demo-db; the same options give the same script.\n");
     if (options.dialect == Dialect::PostgreSql)
         output.write("SET client_encoding = 'UTF8';\n");
+    // Literals as in plain SQL: "||" joins texts, a backslash is a backslash.
+    if (options.dialect == Dialect::MariaDb)
+        output.write("SET NAMES utf8mb4;\nSET SESSION sql_mode = CONCAT(@@sql_mode, "
+                     "',PIPES_AS_CONCAT,NO_BACKSLASH_ESCAPES');\n");
     output.write("BEGIN;\n");
 
     Schema schema;
