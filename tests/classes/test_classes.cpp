@@ -178,10 +178,10 @@ void TestClasses::sameFilesOnServers() {
     QFETCH(Backend, backend);
     if (!TestDatabase::available(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
-    const TestDatabase pg = TestDatabase::create(
+    const TestDatabase server = TestDatabase::create(
         backend, u"classes_"_s + TestDatabase::backendName(backend), classFixture(backend));
     for (const QString& school : {u"1"_s, u"2"_s, u"3"_s}) {
-        QStringList lines = exportClasses(pg, school, school.toInt());
+        QStringList lines = exportClasses(server, school, school.toInt());
         QStringList expected = exportClasses(db_, school, school.toInt());
         QVERIFY(!lines.isEmpty());
         std::sort(lines.begin() + 1, lines.end());

@@ -648,10 +648,10 @@ void TestStudents::sameFileOnServers() {
     QFETCH(Backend, backend);
     if (!TestDatabase::available(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
-    const TestDatabase pg =
+    const TestDatabase server =
         TestDatabase::create(backend, u"students_"_s + TestDatabase::backendName(backend),
                              studentRows() + contactRows());
-    Connected db(pg);
+    Connected db(server);
     QTemporaryDir dir;
     RecordingMessenger messenger;
     OIWriteExport writer(messenger);

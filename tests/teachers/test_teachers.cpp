@@ -334,10 +334,10 @@ void TestTeachers::sameFileOnServers() {
     QFETCH(Backend, backend);
     if (!TestDatabase::available(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
-    const TestDatabase pg = TestDatabase::create(
+    const TestDatabase server = TestDatabase::create(
         backend, QStringLiteral("teachers_") + TestDatabase::backendName(backend),
         teacherFixture(backend));
-    QStringList lines = exportTeachers(pg, QStringLiteral("1"), 1);
+    QStringList lines = exportTeachers(server, QStringLiteral("1"), 1);
     QStringList expected = lines_;
     QVERIFY(!lines.isEmpty());
     std::sort(lines.begin() + 1, lines.end());
