@@ -21,6 +21,18 @@ void appendPadded(QByteArray& out, int value, int width) {
 
 } // namespace
 
+const char* dialectName(Dialect dialect) {
+    switch (dialect) {
+    case Dialect::Sqlite:
+        return "sqlite";
+    case Dialect::PostgreSql:
+        return "postgresql";
+    case Dialect::MariaDb:
+        break;
+    }
+    return "mariadb";
+}
+
 void ScriptOutput::write(QByteArrayView bytes) {
     if (!ok_)
         return;

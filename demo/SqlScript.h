@@ -9,7 +9,10 @@
 
 namespace demo {
 
-enum class Dialect { Sqlite, PostgreSql };
+enum class Dialect { Sqlite, PostgreSql, MariaDb };
+
+// The dialect's name on the command line and in the script's head.
+const char* dialectName(Dialect dialect);
 
 // Buffered writing of the script to a device. A failed write is remembered and ends all
 // further writing; ok() tells the caller at the end.
@@ -31,7 +34,8 @@ private:
 
 // Collects the rows of one table and writes them as INSERT statements of up to
 // RowsPerStatement rows each. Values are literals of the dialect: text in single quotes with
-// quotes doubled and line breaks as char()/chr() expressions, dates as 'YYYY-MM-DD'.
+// quotes doubled and line breaks as char()/chr() expressions joined with "||" (which a MariaDB
+// script switches on first), dates as 'YYYY-MM-DD'.
 class InsertBatch {
 public:
     static constexpr int RowsPerStatement = 500;

@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
         "  sqlite3 demo.db < demo.sql\n"
         "or\n"
         "  psql -v ON_ERROR_STOP=1 -f demo.sql DATABASE\n"
+        "or\n"
+        "  mariadb --default-character-set=utf8mb4 DATABASE < demo.sql\n"
         "The same options always give the same script, byte for byte."));
     parser.addHelpOption();
     const QCommandLineOption students(
@@ -48,9 +50,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption seed(
         QStringLiteral("seed"), QStringLiteral("Seed of the random data, 0 to 2^64-1 (default 1)."),
         QStringLiteral("number"), QStringLiteral("1"));
-    const QCommandLineOption dialect(QStringLiteral("dialect"),
-                                     QStringLiteral("SQL dialect: sqlite (default) or postgresql."),
-                                     QStringLiteral("name"), QStringLiteral("sqlite"));
+    const QCommandLineOption dialect(
+        QStringLiteral("dialect"),
+        QStringLiteral("SQL dialect: sqlite (default), postgresql or mariadb."),
+        QStringLiteral("name"), QStringLiteral("sqlite"));
     const QCommandLineOption out(QStringLiteral("out"),
                                  QStringLiteral("Script file to write; '-' or none for "
                                                 "standard output."),
@@ -83,8 +86,10 @@ int main(int argc, char* argv[]) {
         options.dialect = demo::Dialect::Sqlite;
     else if (dialectName == QLatin1String("postgresql"))
         options.dialect = demo::Dialect::PostgreSql;
+    else if (dialectName == QLatin1String("mariadb"))
+        options.dialect = demo::Dialect::MariaDb;
     else
-        return usageError(QStringLiteral("--dialect takes sqlite or postgresql"));
+        return usageError(QStringLiteral("--dialect takes sqlite, postgresql or mariadb"));
     options.withSchema = !parser.isSet(noSchema);
 
     const QString path = parser.value(out);

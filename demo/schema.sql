@@ -1,17 +1,18 @@
 -- Source schema of the school-administration database, as far as the export reads it.
 --
--- Ids are INTEGER, dates DATE, everything else VARCHAR. Tables that are joined with adresse
--- (schueler, lehrer, betrieb, schule) share column names with it, as the real database does:
--- in "select * from schueler,adresse ..." both name_1 columns arrive and the one of the table
--- named first is read. So person data (names, salutation, gender, nationality, birth data)
--- lives in the person tables, postal and contact data only in adresse.
+-- Ids are INTEGER, dates DATE, everything else VARCHAR of a length, the two long texts of a
+-- medium TEXT. Tables that are joined with adresse (schueler, lehrer, betrieb, schule) share
+-- column names with it, as the real database does: in "select * from schueler,adresse ..."
+-- both name_1 columns arrive and the one of the table named first is read. So person data
+-- (names, salutation, gender, nationality, birth data) lives in the person tables, postal and
+-- contact data only in adresse.
 --
 -- There are no primary keys, NOT NULL or foreign key constraints: the export only reads, and
 -- test databases must be able to hold the broken rows that real data brings (a student
 -- without pu_id, an address id that names no row). The indexes are those of the lookup keys.
 --
--- Portable SQL for SQLite and PostgreSQL: one statement per line-final semicolon, comment
--- lines only between statements.
+-- Portable SQL for SQLite, PostgreSQL and MariaDB: one statement per line-final semicolon,
+-- comment lines only between statements.
 
 -- Schools: the own schools (sc_id as in schueler.akt_sc_id, klasse.sc_id,
 -- lehrer.id_stammschule) and the neighbouring schools.
@@ -210,8 +211,8 @@ CREATE TABLE artikel (
     band VARCHAR(30),
     heft VARCHAR(30),
     ausgabe VARCHAR(60),
-    buch_kurzbeschreibung VARCHAR,
-    buch_inhalt VARCHAR,
+    buch_kurzbeschreibung TEXT,
+    buch_inhalt TEXT,
     s_leihstatus VARCHAR(10)
 );
 

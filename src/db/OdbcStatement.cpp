@@ -29,6 +29,19 @@ QString fromWide(const SQLWCHAR* text, qsizetype length) {
     return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
+// The last piece of a text as the driver handed it over: as long as its length indicator says,
+// or up to the terminating zero where that lies further. MariaDB's driver (3.1) tells some texts
+// with three-byte UTF-8 characters ("Hà Nội") one character short, though it hands them over
+// whole.
+QString lastPiece(const SQLWCHAR* piece, qsizetype capacity, SQLLEN indicator) {
+    const qsizetype told =
+        std::clamp<qsizetype>(qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR))), 0, capacity);
+    qsizetype length = told;
+    while (length < capacity && piece[length] != 0)
+        ++length;
+    return fromWide(piece, length < capacity ? length : told);
+}
+
 std::u16string wideOf(const QString& text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
                           std::size_t(text.size()));
@@ -208,7 +221,7 @@ QString OdbcStatement::readText(int column) {
     if (!SQL_SUCCEEDED(r))
         fail(QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
     if (r == SQL_SUCCESS)
-        return fromWide(first, qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR))));
+        return lastPiece(first, FirstTextChunk, indicator);
     // A long text: the first piece, then the rest in one piece where the driver tells its
     // length (some drivers convert the whole value again for every piece they hand out).
     QString text = fromWide(first, FirstTextChunk - 1);
@@ -224,7 +237,7 @@ QString OdbcStatement::readText(int column) {
         if (!SQL_SUCCEEDED(r))
             fail(QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
         if (r == SQL_SUCCESS) {
-            text += fromWide(chunk.data(), qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR))));
+            text += lastPiece(chunk.data(), qsizetype(chunk.size()), indicator);
             break;
         }
         text += fromWide(chunk.data(), qsizetype(chunk.size() - 1));

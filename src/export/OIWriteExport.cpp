@@ -3,6 +3,8 @@
 #include "ExportTables.h"
 #include "OVD.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Rows read ahead of their lines, so that each row lookup asks the database once per block
@@ -88,15 +90,29 @@ void OIWriteExport::WriteHeader(ExportFile& file, const QString& tableName, cons
     }
 }
 
+namespace {
+
+// The rows of the source query, counted without its columns: a join's "select *" names columns
+// twice (schueler.pu_id, adresse.pu_id), which MariaDB does not take in a derived table. No
+// source query groups or is distinct, so one row stays one row.
+QString countQuery(const QString& sourceQuery) {
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const qsizetype at = sourceQuery.indexOf(from);
+    const QString rows =
+        at < 0 ? sourceQuery : QStringLiteral("select 1 as eins ") + sourceQuery.mid(at);
+    return QStringLiteral("select count(*) as n from (") + rows + QStringLiteral(") t");
+}
+
+} // namespace
+
 int OIWriteExport::countRows(db::QueryDataSet& work, const QString& sourceQuery,
                              const QList<db::QueryParam>& params) {
     // Only the progress display needs the number: a count the database refuses leaves the
     // export to the source query itself.
     int rowsToDo = -1;
     db::failureOf([&] {
-        work.lookup(QStringLiteral("select count(*) as n from (") + sourceQuery +
-                        QStringLiteral(") t"),
-                    params);
+        work.lookup(countQuery(sourceQuery), params);
         bool ok = false;
         const int n = work.field(u"n").toInt(&ok);
         if (ok)

@@ -57,10 +57,11 @@ const ExportLayout& layouts::klasse() {
         // Classes are always exported per school; there is no unfiltered form.
         .sourceQuery = QString(),
         // Names beginning with "_" are internal lists. The underscore is escaped because LIKE
-        // takes a bare "_" for any character; a class without a name is kept.
+        // takes a bare "_" for any character; "!" escapes it, since a backslash inside a literal
+        // is itself an escape to MariaDB. A class without a name is kept.
         .schoolQuery = QStringLiteral(
             R"(select klasse.*, klasse.klasse from klasse where klasse.sc_id = ? and )"
-            R"((klasse.klasse is null or klasse.klasse not like '\_%' escape '\'))"),
+            R"((klasse.klasse is null or klasse.klasse not like '!_%' escape '!'))"),
         // One per header column, no closing separator.
         .recordFields = 23,
         // 23 separators, one field more than a record line: the shape the importer knows for a

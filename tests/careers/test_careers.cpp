@@ -70,7 +70,7 @@ void TestCareers::careers_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("expected");
-    for (const Backend backend : {Backend::Sqlite, Backend::PostgreSql}) {
+    for (const Backend backend : TestDatabase::AllBackends) {
         const auto row = [backend](const char* name) -> QTestData& {
             return QTest::addRow("%s (%s)", name, qPrintable(TestDatabase::backendName(backend)))
                    << backend;
@@ -141,8 +141,8 @@ void TestCareers::careers() {
     QFETCH(Backend, backend);
     QFETCH(QStringList, rows);
     QFETCH(QStringList, expected);
-    if (backend == Backend::PostgreSql && !TestDatabase::postgresAvailable())
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    if (!TestDatabase::available(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
     static int n = 0;
     const TestDatabase db =
         TestDatabase::create(backend, QStringLiteral("careers%1").arg(++n), Classes + rows);

@@ -101,7 +101,8 @@ private slots:
     void twoTeachersOfOneType();
     void substituteLine_data();
     void substituteLine();
-    void sameFilesOnPostgres();
+    void sameFilesOnServers_data();
+    void sameFilesOnServers();
 };
 
 void TestClasses::initTestCase() {
@@ -165,15 +166,22 @@ void TestClasses::substituteLine() {
              QStringList({Header, QString(23, u'~'), QString(23, u'~')}));
 }
 
-void TestClasses::sameFilesOnPostgres() {
+void TestClasses::sameFilesOnServers_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend backend : TestDatabase::ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(backend))) << backend;
+}
+
+void TestClasses::sameFilesOnServers() {
     // The literal underscore, the keys bound as numbers and the school id bound as text against
-    // integer columns behave the same on the server. Only the order of the classes may differ.
-    if (!TestDatabase::postgresAvailable())
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
-    const TestDatabase pg =
-        TestDatabase::postgres(QStringLiteral("classesPg"), classFixture(Backend::PostgreSql));
+    // integer columns behave the same on each server. Only the order of the classes may differ.
+    QFETCH(Backend, backend);
+    if (!TestDatabase::available(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    const TestDatabase server = TestDatabase::create(
+        backend, u"classes_"_s + TestDatabase::backendName(backend), classFixture(backend));
     for (const QString& school : {u"1"_s, u"2"_s, u"3"_s}) {
-        QStringList lines = exportClasses(pg, school, school.toInt());
+        QStringList lines = exportClasses(server, school, school.toInt());
         QStringList expected = exportClasses(db_, school, school.toInt());
         QVERIFY(!lines.isEmpty());
         std::sort(lines.begin() + 1, lines.end());

@@ -146,7 +146,8 @@ void TestDemoDb::scriptIdentity() {
     QFETCH(quint64, seedB);
     QFETCH(bool, same);
 
-    for (const demo::Dialect dialect : {demo::Dialect::Sqlite, demo::Dialect::PostgreSql}) {
+    for (const demo::Dialect dialect :
+         {demo::Dialect::Sqlite, demo::Dialect::PostgreSql, demo::Dialect::MariaDb}) {
         const QByteArray a = script(options(studentsA, 2, seedA, dialect));
         const QByteArray b = script(options(studentsB, 2, seedB, dialect));
         QCOMPARE(a == b, same);

@@ -29,7 +29,7 @@ using Backend = TestDatabase::Backend;
 
 namespace {
 
-const Backend AllBackends[] = {Backend::Sqlite, Backend::PostgreSql};
+constexpr auto& AllBackends = TestDatabase::AllBackends;
 
 const QString ConnectFailedMessage =
     QStringLiteral("Fehler bei dem Versuch eine Verbindung zur Datenbank herzustellen!");
@@ -98,14 +98,20 @@ class TestFaults : public QObject {
 
     // The demo database with two schools on each backend that is there.
     QHash<Backend, TestDatabase> demo_;
-    // An empty PostgreSQL database and a DSN that reaches it over TCP with a password.
-    QString loginRole_;
+    // On each server an empty database and a DSN on which the server asks for the password.
+    QString loginRole_ = QStringLiteral("login_%1").arg(QCoreApplication::applicationPid());
     QString loginPassword_ = QStringLiteral("Richtig;}{=Pass ");
-    QString loginDsn_;
+    // MariaDB's ODBC driver cuts the blanks at the ends of a password.
+    QString loginPasswordMariadb_ = QStringLiteral("Richtig;}{= Pass");
+    const QString& loginPassword(Backend backend) const {
+        return backend == Backend::MariaDb ? loginPasswordMariadb_ : loginPassword_;
+    }
+    QHash<Backend, QString> loginDsns_;
 
 private slots:
     void initTestCase();
 
+    void serverStopsMidExport_data();
     void serverStopsMidExport();
     void folderBecomesUnwritable_data();
     void folderBecomesUnwritable();
@@ -118,53 +124,50 @@ private slots:
 };
 
 void TestFaults::initTestCase() {
-    demo_.insert(Backend::Sqlite,
-                 demoDatabase(Backend::Sqlite, QStringLiteral("faultsDemoSqlite"), 300, 2));
-    if (!TestDatabase::postgresAvailable())
-        return;
-    demo_.insert(Backend::PostgreSql,
-                 demoDatabase(Backend::PostgreSql, QStringLiteral("faultsDemoPostgres"), 300, 2));
-    const TestDatabase login = TestDatabase::postgres(QStringLiteral("faultsLogin"));
-    loginRole_ = QStringLiteral("login_%1").arg(QCoreApplication::applicationPid());
-    TestDatabase::postgresAdmin({QStringLiteral("create role %1 login password %2")
-                                     .arg(loginRole_, sqlText(loginPassword_)),
-                                 QStringLiteral("grant connect on database \"%1\" to %2")
-                                     .arg(login.databaseName(), loginRole_)});
-    login.exec(
-        {QStringLiteral("grant select on all tables in schema public to %1").arg(loginRole_)});
-    loginDsn_ = QStringLiteral("faultsLoginTcp");
-    login.registerPasswordDsn(loginDsn_);
+    for (Backend backend : AllBackends) {
+        if (!TestDatabase::available(backend))
+            continue;
+        const QString name = TestDatabase::backendName(backend);
+        demo_.insert(backend, demoDatabase(backend, QStringLiteral("faultsDemo_") + name, 300, 2));
+        if (backend == Backend::Sqlite)
+            continue;
+        const TestDatabase login =
+            TestDatabase::create(backend, QStringLiteral("faultsLogin_") + name);
+        login.createLogin(loginRole_, loginPassword(backend));
+        loginDsns_.insert(backend, QStringLiteral("faultsLoginDsn_") + name);
+        login.registerPasswordDsn(loginDsns_.value(backend));
+    }
 }
 
 #define SKIP_WITHOUT(backend)                                                                      \
     if (!demo_.contains(backend))                                                                  \
-    QSKIP(qPrintable(TestDatabase::postgresMissing()))
+    QSKIP(qPrintable(TestDatabase::missing(backend)))
 
-void TestFaults::serverStopsMidExport() {
-    SKIP_WITHOUT(Backend::PostgreSql);
-    // A server of this test's own, so that stopping it disturbs no other test.
-    QTemporaryDir scratch;
-    const QString info = scratch.filePath(QStringLiteral("cluster.env"));
-    const QString control = QStringLiteral(ORVANDIS_PG_CLUSTER_SCRIPT);
-    QCOMPARE(QProcess::execute(control, {QStringLiteral("start"), info}), 0);
-    const auto stopServer = qScopeGuard([&] {
-        QProcess::execute(control, {QStringLiteral("stop"), info});
-    });
+namespace {
+
+// A server of the test's own whose export stops at one student: the lookups of the student in
+// the middle of the student file wait for a gate that never opens. Gives the DSN lines and a
+// check whether a lookup waits there.
+struct PausedServer {
+    QStringList dsnLines;
+    std::function<bool()> waiting;
+};
+
+PausedServer pausedPostgres(const QString& info) {
     const QHash<QString, QString> cluster = TestDatabase::readInfoFile(info);
     const QString postgres = QStringLiteral("postgres");
     const QString dba = QStringLiteral("dba");
     const QString database = QStringLiteral("faults");
     TestDatabase::psql(cluster, postgres, postgres, "create database faults owner dba", false);
     QFile script(demoScript(Backend::PostgreSql, QStringLiteral("faultsStop"), 300, 1));
-    QVERIFY(script.open(QIODevice::ReadOnly));
+    if (!script.open(QIODevice::ReadOnly))
+        qFatal("demo script missing");
     TestDatabase::psql(cluster, dba, database, script.readAll(), false);
     const QByteArray middle =
         TestDatabase::psql(cluster, dba, database,
                            "select pu_id from schueler order by pu_id offset 150 limit 1")
             .trimmed();
-    QVERIFY(!middle.isEmpty());
-    // The lookups of one student in the middle of the student file wait for a gate that never
-    // opens; the index keeps every other student's lookups away from that row.
+    // The index keeps every other student's lookups away from that row.
     TestDatabase::psql(
         cluster, dba, database,
         "create table gate (offen integer);\n"
@@ -180,25 +183,95 @@ void TestFaults::serverStopsMidExport() {
             "alter table schue_sc rename to schue_sc_rows;\n"
             "create view schue_sc as select * from schue_sc_rows where pause_at(pu_id);\n"
             "alter database faults set enable_seqscan = off;\n");
-    TestDatabase::registerDsn(
-        QStringLiteral("faultsOwnServer"),
-        TestDatabase::postgresDsnLines(cluster.value(QStringLiteral("PGHOST")),
-                                       cluster.value(QStringLiteral("PGPORT")), database));
+    return {TestDatabase::postgresDsnLines(cluster.value(QStringLiteral("PGHOST")),
+                                           cluster.value(QStringLiteral("PGPORT")), database),
+            [cluster, postgres, database] {
+                return TestDatabase::psql(cluster, postgres, database,
+                                          "select count(*) from pg_stat_activity "
+                                          "where wait_event = 'PgSleep'")
+                           .trimmed() == "1";
+            }};
+}
+
+PausedServer pausedMariadb(const QString& info) {
+    const QHash<QString, QString> server = TestDatabase::readInfoFile(info);
+    const QString database = QStringLiteral("faults");
+    TestDatabase::mariadb(
+        server, QString(),
+        "create database faults character set utf8mb4 collate utf8mb4_nopad_bin;");
+    QFile script(demoScript(Backend::MariaDb, QStringLiteral("faultsStopMariadb"), 300, 1));
+    if (!script.open(QIODevice::ReadOnly))
+        qFatal("demo script missing");
+    TestDatabase::mariadb(server, database, script.readAll());
+    const QByteArray middle =
+        TestDatabase::mariadb(server, database,
+                              "select pu_id from schueler order by pu_id limit 1 offset 150;")
+            .trimmed();
+    TestDatabase::mariadb(
+        server, database,
+        "create table gate (offen integer);\n"
+        "delimiter //\n"
+        "create function pause_at(id integer) returns integer not deterministic reads sql data\n"
+        "begin\n"
+        "  if id = " +
+            middle +
+            " then\n"
+            "    while not exists (select 1 from gate) do do sleep(0.05); end while;\n"
+            "  end if;\n"
+            "  return 1;\n"
+            "end //\n"
+            "delimiter ;\n"
+            "rename table schue_sc to schue_sc_rows;\n"
+            "create view schue_sc as select * from schue_sc_rows where pause_at(pu_id) = 1;\n"
+            "grant all on faults.* to 'dba'@'localhost';\n");
+    QStringList dsn = {QStringLiteral("Driver = /usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so"),
+                       QStringLiteral("Server = localhost"),
+                       QStringLiteral("Socket = ") + server.value(QStringLiteral("MARIADB_SOCKET")),
+                       QStringLiteral("Database = ") + database};
+    return {dsn, [server] {
+                return TestDatabase::mariadb(server, QString(),
+                                             "select count(*) from information_schema.processlist "
+                                             "where state = 'User sleep';")
+                           .trimmed() == "1";
+            }};
+}
+
+} // namespace
+
+void TestFaults::serverStopsMidExport_data() {
+    QTest::addColumn<Backend>("server");
+    for (Backend server : TestDatabase::ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(server))) << server;
+}
+
+void TestFaults::serverStopsMidExport() {
+    QFETCH(Backend, server);
+    SKIP_WITHOUT(server);
+    const bool mariadb = server == Backend::MariaDb;
+    // A server of this test's own, so that stopping it disturbs no other test.
+    QTemporaryDir scratch;
+    const QString info = scratch.filePath(QStringLiteral("server.env"));
+    const QString control = mariadb ? QStringLiteral(ORVANDIS_MARIADB_SERVER_SCRIPT)
+                                    : QStringLiteral(ORVANDIS_PG_CLUSTER_SCRIPT);
+    QCOMPARE(QProcess::execute(control, {QStringLiteral("start"), info}), 0);
+    const auto stopServer = qScopeGuard([&] {
+        QProcess::execute(control, {QStringLiteral("stop"), info});
+    });
+    const PausedServer paused = mariadb ? pausedMariadb(info) : pausedPostgres(info);
+    const QString dsn = QStringLiteral("faultsOwnServer_") + TestDatabase::backendName(server);
+    TestDatabase::registerDsn(dsn, paused.dsnLines);
 
     QTemporaryDir out;
     for (const QString& name : FirstSchoolFiles)
         QVERIFY(writePrevious(out.filePath(name)));
     QProcess cli;
-    startExportCli(cli, cliArgs(QStringLiteral("faultsOwnServer"), out.path()));
+    startExportCli(cli, cliArgs(dsn, out.path()));
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         QVERIFY2(cli.state() == QProcess::Running, cli.readAllStandardError().constData());
         QVERIFY2(waited.elapsed() < 60000, "the export never reached the student in the middle");
-        if (TestDatabase::psql(cluster, postgres, database,
-                               "select count(*) from pg_stat_activity "
-                               "where wait_event = 'PgSleep'")
-                .trimmed() == "1")
+        if (paused.waiting())
             break;
         QThread::msleep(100);
     }
@@ -299,24 +372,29 @@ void TestFaults::fileCannotBeWrittenToItsEnd() {
 }
 
 void TestFaults::loginFailsWithoutShowingPassword_data() {
-    QTest::addColumn<bool>("needsServer");
-    QTest::addColumn<QString>("dsnName");
+    QTest::addColumn<Backend>("backend"); // SQLite: no server, a DSN that does not exist
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("connects");
     const QString wrong = QStringLiteral("Falsch;}{=Geheim ");
-    QTest::newRow("missing DSN") << false << "KeineSolcheQuelle" << wrong << false;
-    QTest::newRow("wrong password") << true << "" << wrong << false;
-    QTest::newRow("right password") << true << "" << loginPassword_ << true;
+    QTest::newRow("missing DSN") << Backend::Sqlite << wrong << false;
+    for (Backend server : TestDatabase::ServerBackends) {
+        const QString name = TestDatabase::backendName(server);
+        QTest::newRow(qPrintable(name + QStringLiteral("/wrong password")))
+            << server << wrong << false;
+        QTest::newRow(qPrintable(name + QStringLiteral("/right password")))
+            << server << loginPassword(server) << true;
+    }
 }
 
 void TestFaults::loginFailsWithoutShowingPassword() {
-    QFETCH(bool, needsServer);
-    QFETCH(QString, dsnName);
+    QFETCH(Backend, backend);
     QFETCH(QString, password);
     QFETCH(bool, connects);
-    if (needsServer && loginDsn_.isEmpty())
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
-    const QString dsn = needsServer ? loginDsn_ : dsnName;
+    const bool needsServer = backend != Backend::Sqlite;
+    if (needsServer && !loginDsns_.contains(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    const QString dsn =
+        needsServer ? loginDsns_.value(backend) : QStringLiteral("KeineSolcheQuelle");
     const QString user = needsServer ? loginRole_ : QStringLiteral("dba");
     QTemporaryDir out;
     const CliRun run =
@@ -324,7 +402,7 @@ void TestFaults::loginFailsWithoutShowingPassword() {
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, connects ? 0 : 3);
     QCOMPARE(run.err.contains(ConnectFailedMessage.toUtf8()), !connects);
-    for (const QString& secret : {password, loginPassword_}) {
+    for (const QString& secret : {password, loginPassword(backend)}) {
         QVERIFY2(!showsPartOf(QString::fromUtf8(run.out), secret), run.out.constData());
         QVERIFY2(!showsPartOf(QString::fromUtf8(run.err), secret), run.err.constData());
     }
@@ -338,8 +416,8 @@ void TestFaults::sqlLookingValuesStayData_data() {
 
 void TestFaults::sqlLookingValuesStayData() {
     QFETCH(Backend, backend);
-    if (backend == Backend::PostgreSql && !TestDatabase::postgresAvailable())
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    if (!TestDatabase::available(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
     const QString shared = QStringLiteral("Rock'n'Roll\"; drop table artikel; --");
     const QString alwaysTrue = QStringLiteral("x' or '1'='1");
     const QString authorKey = QStringLiteral("Müller'; delete from schluessel; --");
@@ -347,19 +425,26 @@ void TestFaults::sqlLookingValuesStayData() {
     const QString big = megabyteText();
     const TestDatabase db = TestDatabase::create(
         backend, QStringLiteral("faultsValues%1").arg(TestDatabase::backendName(backend)),
-        {QStringLiteral("insert into artikel (ar_id, artikelnummer, titel, buch_inhalt) values "
-                        "(1, 'A1', %1, %2)")
-             .arg(sqlText(shared), sqlText(big)),
-         QStringLiteral("insert into artikel (ar_id, artikelnummer, titel) values (2, 'A2', %1)")
-             .arg(sqlText(shared)),
-         QStringLiteral("insert into artikel (ar_id, artikelnummer, titel) values (3, 'A3', %1)")
-             .arg(sqlText(alwaysTrue)),
-         QStringLiteral("insert into artikel_info values (1, 'AUTOR', %1)").arg(sqlText(authorKey)),
-         QStringLiteral("insert into artikel_info values (3, 'AUTOR', %1)")
-             .arg(sqlText(QStringLiteral("' or ''='"))),
-         QStringLiteral("insert into schluessel values ('AUTOR', %1, %2, NULL)")
-             .arg(sqlText(authorKey), sqlText(author)),
-         QStringLiteral("insert into schluessel values ('AUTOR', 'X', 'Falscher Autor', NULL)")});
+        longTextColumn(backend, QStringLiteral("artikel"), QStringLiteral("buch_inhalt")) +
+            QStringList{
+                QStringLiteral(
+                    "insert into artikel (ar_id, artikelnummer, titel, buch_inhalt) values "
+                    "(1, 'A1', %1, %2)")
+                    .arg(sqlText(shared), sqlText(big)),
+                QStringLiteral(
+                    "insert into artikel (ar_id, artikelnummer, titel) values (2, 'A2', %1)")
+                    .arg(sqlText(shared)),
+                QStringLiteral(
+                    "insert into artikel (ar_id, artikelnummer, titel) values (3, 'A3', %1)")
+                    .arg(sqlText(alwaysTrue)),
+                QStringLiteral("insert into artikel_info values (1, 'AUTOR', %1)")
+                    .arg(sqlText(authorKey)),
+                QStringLiteral("insert into artikel_info values (3, 'AUTOR', %1)")
+                    .arg(sqlText(QStringLiteral("' or ''='"))),
+                QStringLiteral("insert into schluessel values ('AUTOR', %1, %2, NULL)")
+                    .arg(sqlText(authorKey), sqlText(author)),
+                QStringLiteral(
+                    "insert into schluessel values ('AUTOR', 'X', 'Falscher Autor', NULL)")});
     Connected connected(db);
     QTemporaryDir out;
     HookMessenger messenger;

@@ -189,10 +189,13 @@ private slots:
 };
 
 void TestReport::initTestCase() {
-    all_.insert(Backend::Sqlite, TestDatabase::sqlite(QStringLiteral("reportAll"), allTables()));
-    if (TestDatabase::postgresAvailable())
-        all_.insert(Backend::PostgreSql,
-                    TestDatabase::postgres(QStringLiteral("reportall"), allTables()));
+    for (Backend backend : TestDatabase::AllBackends) {
+        if (TestDatabase::available(backend))
+            all_.insert(backend, TestDatabase::create(backend,
+                                                      QStringLiteral("reportAll_") +
+                                                          TestDatabase::backendName(backend),
+                                                      allTables()));
+    }
     trouble_ = TestDatabase::sqlite(QStringLiteral("reportTrouble"), studentTrouble());
 }
 
@@ -202,7 +205,7 @@ void TestReport::rowsToDoIsTheSourceQueryCount_data() {
     QTest::addColumn<QString>("schoolId");
     QTest::addColumn<bool>("severalSchools");
     QTest::addColumn<int>("rows");
-    for (Backend backend : {Backend::Sqlite, Backend::PostgreSql}) {
+    for (Backend backend : TestDatabase::AllBackends) {
         const QByteArray b = TestDatabase::backendName(backend).toLatin1();
         auto row = [&](const char* name, const char* table, const char* school, bool several,
                        int rows) {
@@ -230,7 +233,7 @@ void TestReport::rowsToDoIsTheSourceQueryCount() {
     QFETCH(bool, severalSchools);
     QFETCH(int, rows);
     if (!all_.contains(backend))
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
     Connected db(all_[backend]);
     QTemporaryDir out;
     RecordingMessenger messenger;

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using Backend = TestDatabase::Backend;
 
 namespace {
 
@@ -288,7 +289,8 @@ private slots:
     void schoolFilter();
     void failingLookups();
     void lostConnectionEndsResettlerLookup();
-    void sameFileOnPostgres();
+    void sameFileOnServers_data();
+    void sameFileOnServers();
 };
 
 void TestStudents::initTestCase() {
@@ -633,15 +635,23 @@ void TestStudents::lostConnectionEndsResettlerLookup() {
     QVERIFY_THROWS_EXCEPTION(db::ConnectionLost, ovd.GetAussiedlerFlags(unconnected, u"22"_s));
 }
 
-void TestStudents::sameFileOnPostgres() {
-    // The same data on the server gives the same lines: keys bound by type, the school id
+void TestStudents::sameFileOnServers_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend backend : TestDatabase::ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(backend))) << backend;
+}
+
+void TestStudents::sameFileOnServers() {
+    // The same data on each server gives the same lines: keys bound by type, the school id
     // bound as text against the integer column, dates in the same text form. Only the order
     // of the students may differ, since the source query does not sort.
-    if (!TestDatabase::postgresAvailable())
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
-    const TestDatabase pg =
-        TestDatabase::postgres(QStringLiteral("studentsPg"), studentRows() + contactRows());
-    Connected db(pg);
+    QFETCH(Backend, backend);
+    if (!TestDatabase::available(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    const TestDatabase server =
+        TestDatabase::create(backend, u"students_"_s + TestDatabase::backendName(backend),
+                             studentRows() + contactRows());
+    Connected db(server);
     QTemporaryDir dir;
     RecordingMessenger messenger;
     OIWriteExport writer(messenger);

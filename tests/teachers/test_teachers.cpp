@@ -168,7 +168,8 @@ private slots:
     void emptyKeyRunsNoLookup_data();
     void emptyKeyRunsNoLookup();
     void substituteLineForMissingColumn();
-    void sameFileOnPostgres();
+    void sameFileOnServers_data();
+    void sameFileOnServers();
 };
 
 void TestTeachers::initTestCase() {
@@ -321,14 +322,22 @@ void TestTeachers::substituteLineForMissingColumn() {
     QCOMPARE(lines.mid(1), QStringList({Substitute, Substitute}));
 }
 
-void TestTeachers::sameFileOnPostgres() {
+void TestTeachers::sameFileOnServers_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend backend : TestDatabase::ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(backend))) << backend;
+}
+
+void TestTeachers::sameFileOnServers() {
     // Keys bound as text against integer columns, the dates' text form and the corrections
-    // come out the same on the server. Only the order of the teachers may differ.
-    if (!TestDatabase::postgresAvailable())
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
-    const TestDatabase pg =
-        TestDatabase::postgres(QStringLiteral("teachersPg"), teacherFixture(Backend::PostgreSql));
-    QStringList lines = exportTeachers(pg, QStringLiteral("1"), 1);
+    // come out the same on each server. Only the order of the teachers may differ.
+    QFETCH(Backend, backend);
+    if (!TestDatabase::available(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    const TestDatabase server = TestDatabase::create(
+        backend, QStringLiteral("teachers_") + TestDatabase::backendName(backend),
+        teacherFixture(backend));
+    QStringList lines = exportTeachers(server, QStringLiteral("1"), 1);
     QStringList expected = lines_;
     QVERIFY(!lines.isEmpty());
     std::sort(lines.begin() + 1, lines.end());

@@ -666,30 +666,31 @@ void TestWindow::connectFails() {
 }
 
 void TestWindow::wrongPassword_data() {
+    QTest::addColumn<TestDatabase::Backend>("server");
     QTest::addColumn<bool>("connectedBefore");
-    QTest::newRow("first connection") << false;
-    QTest::newRow("later connection") << true;
+    for (TestDatabase::Backend server : TestDatabase::ServerBackends) {
+        const QString name = TestDatabase::backendName(server);
+        QTest::newRow(qPrintable(name + QStringLiteral("/first connection"))) << server << false;
+        QTest::newRow(qPrintable(name + QStringLiteral("/later connection"))) << server << true;
+    }
 }
 
 void TestWindow::wrongPassword() {
     // A server that checks the password typed into the box; the right one holds ";" and braces
     // and must arrive whole.
+    QFETCH(TestDatabase::Backend, server);
     QFETCH(bool, connectedBefore);
-    if (!TestDatabase::postgresAvailable())
-        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    if (!TestDatabase::available(server))
+        QSKIP(qPrintable(TestDatabase::missing(server)));
     static int roles = 0;
     const QString role =
         QStringLiteral("fenster_%1_%2").arg(QCoreApplication::applicationPid()).arg(++roles);
     const QString password = QStringLiteral("Richtig;}{=Pass");
-    TestDatabase::postgresAdmin(
-        {QStringLiteral("create role %1 login password '%2'").arg(role, password)});
-    const TestDatabase db = TestDatabase::postgres(
-        role,
-        schoolRows({7}, {7}, {7}) +
-            QStringList{QStringLiteral("grant select on all tables in schema public to ") + role});
-    db.registerPasswordDsn(role + QStringLiteral("_tcp"));
+    const TestDatabase db = TestDatabase::create(server, role, schoolRows({7}, {7}, {7}));
+    db.createLogin(role, password);
+    db.registerPasswordDsn(role + QStringLiteral("_pw"));
     Fixture f(nullptr);
-    f.window.setDataSourceName(role + QStringLiteral("_tcp"));
+    f.window.setDataSourceName(role + QStringLiteral("_pw"));
     f.window.tbxBenutzername->setText(role);
     if (connectedBefore) {
         f.window.tbxPasswort->setText(password);

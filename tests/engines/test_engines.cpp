@@ -1,6 +1,6 @@
-// The database layer on every backend through the same calls: each case runs on SQLite and on
-// the test run's PostgreSQL server and must give the same text. Then what only a server has:
-// passwords that must arrive whole, and a connection that dies.
+// The database layer on every engine through the same calls: each case runs on SQLite and on
+// the test run's PostgreSQL and MariaDB servers and must give the same text. Then what only a
+// server has: passwords that must arrive whole, and a connection that dies.
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
@@ -20,7 +20,8 @@ Q_DECLARE_METATYPE(QueryParam::Kind)
 
 namespace {
 
-const Backend AllBackends[] = {Backend::Sqlite, Backend::PostgreSql};
+constexpr auto& AllBackends = TestDatabase::AllBackends;
+constexpr auto& ServerBackends = TestDatabase::ServerBackends;
 
 const QString Unicode = QStringLiteral("Müller Жуков ß 😀");
 // Text that would end or change a statement if it were ever pasted into SQL.
@@ -36,12 +37,13 @@ QString megabyteText() {
     return text;
 }
 
-QStringList layerStatements() {
+QStringList layerStatements(Backend backend) {
     // 5000 numbered rows cross the PostgreSQL driver's fetch blocks twice.
     return {
         QStringLiteral("create table werte (id INTEGER, name VARCHAR(80), tag DATE, "
                        "zeit TIMESTAMP, nummer INTEGER, gross BIGINT, klein SMALLINT, "
-                       "betrag NUMERIC(10,2), lang VARCHAR)"),
+                       "betrag NUMERIC(10,2), lang %1)")
+            .arg(longTextType(backend)),
         QStringLiteral("insert into werte values (1, %1, '2005-08-01', '2005-08-01 00:00:00', "
                        "NULL, 12345678901, 3, 12.5, NULL)")
             .arg(sqlText(Unicode)),
@@ -53,6 +55,8 @@ QStringList layerStatements() {
             .arg(sqlText(Hostile)),
         QStringLiteral("insert into werte values (5, 'Müller ', NULL, NULL, 5, NULL, NULL, NULL, "
                        "NULL)"),
+        QStringLiteral("insert into werte values (6, 'Hà Nội', NULL, NULL, 6, NULL, NULL, NULL, "
+                       "'Trần Hà Nội')"),
         // No column of the schema is boolean; a database of the school may still have some.
         QStringLiteral("create table schalter (id INTEGER, aktiv BOOLEAN)"),
         QStringLiteral("insert into schalter values (1, TRUE), (2, FALSE), (3, NULL)"),
@@ -62,14 +66,18 @@ QStringList layerStatements() {
         QStringLiteral("insert into links values (1, 'links', 'L')"),
         QStringLiteral("insert into rechts values (1, 'rechts', 'R')"),
         QStringLiteral("create table zahlen (n INTEGER)"),
-        QStringLiteral("with recursive z(n) as (select 1 union all select n + 1 from z where "
-                       "n < 5000) insert into zahlen select n from z"),
+        // 1 to 5000 from four digits; MariaDB stops a recursive query after 1000 rounds.
+        QStringLiteral("create table ziffern (d INTEGER)"),
+        QStringLiteral("insert into ziffern values (0), (1), (2), (3), (4), (5), (6), (7), (8), "
+                       "(9)"),
+        QStringLiteral("insert into zahlen select 1 + a.d + 10 * b.d + 100 * c.d + 1000 * e.d "
+                       "from ziffern a, ziffern b, ziffern c, ziffern e where e.d < 5"),
     };
 }
 
 } // namespace
 
-class TestPostgres : public QObject {
+class TestEngines : public QObject {
     Q_OBJECT
 
     QHash<Backend, TestDatabase> dbs_;
@@ -112,24 +120,28 @@ private slots:
 
     void passwordArrivesWhole_data();
     void passwordArrivesWhole();
+    void wrongPasswordIsNotShown_data();
     void wrongPasswordIsNotShown();
+    void lostConnectionIsNotARowFailure_data();
     void lostConnectionIsNotARowFailure();
 };
 
-void TestPostgres::initTestCase() {
-    dbs_.insert(Backend::Sqlite,
-                TestDatabase::sqlite(QStringLiteral("layerSqlite"), layerStatements()));
-    if (TestDatabase::postgresAvailable())
-        dbs_.insert(Backend::PostgreSql,
-                    TestDatabase::postgres(QStringLiteral("layerPostgres"), layerStatements()));
+void TestEngines::initTestCase() {
+    for (Backend backend : AllBackends) {
+        if (TestDatabase::available(backend))
+            dbs_.insert(backend, TestDatabase::create(backend,
+                                                      QStringLiteral("layer_") +
+                                                          TestDatabase::backendName(backend),
+                                                      layerStatements(backend)));
+    }
 }
 
 // Cases of a backend that is not there are skipped.
 #define SKIP_WITHOUT(backend)                                                                      \
     if (!database(backend))                                                                        \
-    QSKIP(qPrintable(TestDatabase::postgresMissing()))
+    QSKIP(qPrintable(TestDatabase::missing(backend)))
 
-void TestPostgres::valueText_data() {
+void TestEngines::valueText_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("column");
@@ -152,6 +164,8 @@ void TestPostgres::valueText_data() {
         {"null text", 3, "name", QString()},
         {"text with quotes and comments", 4, "name", Hostile},
         {"trailing blank kept", 5, "name", QStringLiteral("Müller ")},
+        {"three-byte characters", 6, "name", QStringLiteral("Hà Nội")},
+        {"three-byte characters, long column", 6, "lang", QStringLiteral("Trần Hà Nội")},
         {"megabyte of text", 2, "lang", megabyteText()},
         {"date", 1, "tag", QStringLiteral("01.08.2005")},
         {"null date", 3, "tag", QString()},
@@ -168,7 +182,7 @@ void TestPostgres::valueText_data() {
     }
 }
 
-void TestPostgres::valueText() {
+void TestEngines::valueText() {
     QFETCH(Backend, backend);
     QFETCH(int, id);
     QFETCH(QString, column);
@@ -184,7 +198,7 @@ void TestPostgres::valueText() {
     QCOMPARE(value, expected);
 }
 
-void TestPostgres::booleanText_data() {
+void TestEngines::booleanText_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("expected");
@@ -195,7 +209,7 @@ void TestPostgres::booleanText_data() {
     }
 }
 
-void TestPostgres::booleanText() {
+void TestEngines::booleanText() {
     QFETCH(Backend, backend);
     QFETCH(int, id);
     QFETCH(QString, expected);
@@ -207,7 +221,7 @@ void TestPostgres::booleanText() {
     QCOMPARE(q.field(u"aktiv"), expected);
 }
 
-void TestPostgres::keys_data() {
+void TestEngines::keys_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QueryParam>("key");
@@ -243,7 +257,7 @@ void TestPostgres::keys_data() {
     }
 }
 
-void TestPostgres::keys() {
+void TestEngines::keys() {
     QFETCH(Backend, backend);
     QFETCH(QString, sql);
     QFETCH(QueryParam, key);
@@ -259,17 +273,17 @@ void TestPostgres::keys() {
     }
     // Nothing that travelled as a key changed the table.
     q.open(QStringLiteral("select id from werte"));
-    QCOMPARE(q.recordCount(), 5);
+    QCOMPARE(q.recordCount(), 6);
 }
 
-void TestPostgres::columnNames_data() {
+void TestEngines::columnNames_data() {
     QTest::addColumn<Backend>("backend");
     for (Backend b : AllBackends) {
         QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
     }
 }
 
-void TestPostgres::columnNames() {
+void TestEngines::columnNames() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
     QueryDataSet q;
@@ -288,11 +302,11 @@ void TestPostgres::columnNames() {
     QCOMPARE(q.field(u"NAME_GROSS"), QStringLiteral("links"));
 }
 
-void TestPostgres::streamsPastFetchBlocks_data() {
+void TestEngines::streamsPastFetchBlocks_data() {
     columnNames_data();
 }
 
-void TestPostgres::streamsPastFetchBlocks() {
+void TestEngines::streamsPastFetchBlocks() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
     // The row query reads 5000 rows while the work query runs a lookup per row on its own
@@ -315,11 +329,11 @@ void TestPostgres::streamsPastFetchBlocks() {
     QCOMPARE(expected, 5000);
 }
 
-void TestPostgres::recordCountAndReuse_data() {
+void TestEngines::recordCountAndReuse_data() {
     columnNames_data();
 }
 
-void TestPostgres::recordCountAndReuse() {
+void TestEngines::recordCountAndReuse() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
     // Lookups fetched whole and streamed queries take turns on one connection.
@@ -334,7 +348,7 @@ void TestPostgres::recordCountAndReuse() {
         q.open(QStringLiteral("select id from werte order by id"));
         QCOMPARE(q.field(u"id"), QStringLiteral("1"));
         q.next();
-        QCOMPARE(q.recordCount(), 5);
+        QCOMPARE(q.recordCount(), 6);
         QCOMPARE(q.field(u"id"), QStringLiteral("2"));
         q.open(QStringLiteral("select n from zahlen where n > ?"),
                {QueryParam::number(QStringLiteral("10"))});
@@ -342,11 +356,11 @@ void TestPostgres::recordCountAndReuse() {
     }
 }
 
-void TestPostgres::rejectedQueryLeavesConnectionUsable_data() {
+void TestEngines::rejectedQueryLeavesConnectionUsable_data() {
     columnNames_data();
 }
 
-void TestPostgres::rejectedQueryLeavesConnectionUsable() {
+void TestEngines::rejectedQueryLeavesConnectionUsable() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
     QueryDataSet q;
@@ -366,7 +380,7 @@ void TestPostgres::rejectedQueryLeavesConnectionUsable() {
     QCOMPARE(q.field(u"id"), QStringLiteral("3"));
 }
 
-void TestPostgres::prefetchGivesWhatEachLookupGives_data() {
+void TestEngines::prefetchGivesWhatEachLookupGives_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QueryParam::Kind>("kind");
@@ -388,7 +402,7 @@ void TestPostgres::prefetchGivesWhatEachLookupGives_data() {
     }
 }
 
-void TestPostgres::prefetchGivesWhatEachLookupGives() {
+void TestEngines::prefetchGivesWhatEachLookupGives() {
     QFETCH(Backend, backend);
     QFETCH(QString, sql);
     QFETCH(QueryParam::Kind, kind);
@@ -451,11 +465,11 @@ void TestPostgres::prefetchGivesWhatEachLookupGives() {
     QCOMPARE(rowsOf(QStringLiteral("1"), db::Reuse::ForRow), QStringLiteral("neu/1"));
 }
 
-void TestPostgres::prefetchOfRefusedLookupLeavesItToTheLine_data() {
+void TestEngines::prefetchOfRefusedLookupLeavesItToTheLine_data() {
     columnNames_data();
 }
 
-void TestPostgres::prefetchOfRefusedLookupLeavesItToTheLine() {
+void TestEngines::prefetchOfRefusedLookupLeavesItToTheLine() {
     QFETCH(Backend, backend);
     SKIP_WITHOUT(backend);
     // The database refuses the batch (no such column): nothing is kept, the line's own lookup
@@ -473,43 +487,59 @@ void TestPostgres::prefetchOfRefusedLookupLeavesItToTheLine() {
     QCOMPARE(q.field(u"id"), QStringLiteral("3"));
 }
 
-void TestPostgres::passwordArrivesWhole_data() {
+void TestEngines::passwordArrivesWhole_data() {
+    QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("password");
-    QTest::newRow("semicolon and closing brace") << "ge;heim}42";
-    QTest::newRow("braces and equals") << "{x}=y;z";
-    QTest::newRow("blank at its end") << "a;b} ";
-    QTest::newRow("blank at its start") << " Pass;wort";
-    QTest::newRow("looks like more keys") << "x;UID=postgres;PWD=";
-    QTest::newRow("quotes") << "it's \"q\";}";
+    for (Backend b : ServerBackends) {
+        QTest::newRow(qPrintable(tag(b, "semicolon and closing brace"))) << b << "ge;heim}42";
+        QTest::newRow(qPrintable(tag(b, "braces and equals"))) << b << "{x}=y;z";
+        QTest::newRow(qPrintable(tag(b, "blank at its end"))) << b << "a;b} ";
+        QTest::newRow(qPrintable(tag(b, "blank at its start"))) << b << " Pass;wort";
+        QTest::newRow(qPrintable(tag(b, "looks like more keys"))) << b << "x;UID=postgres;PWD=";
+        QTest::newRow(qPrintable(tag(b, "quotes"))) << b << "it's \"q\";}";
+        QTest::newRow(qPrintable(tag(b, "backslashes"))) << b << "a\\b\\';c";
+    }
 }
 
-void TestPostgres::passwordArrivesWhole() {
+void TestEngines::passwordArrivesWhole() {
+    QFETCH(Backend, backend);
     QFETCH(QString, password);
-    SKIP_WITHOUT(Backend::PostgreSql);
+    SKIP_WITHOUT(backend);
+    if (backend == Backend::MariaDb && password != password.trimmed())
+        QSKIP("MariaDB's ODBC driver (3.1) cuts the blanks at the ends of a connection string "
+              "value, braces or not: such a password cannot reach the server");
     static int roles = 0;
     const QString role =
         QStringLiteral("pw_%1_%2").arg(QCoreApplication::applicationPid()).arg(++roles);
-    TestDatabase::postgresAdmin(
-        {QStringLiteral("create role %1 login password %2").arg(role, sqlText(password))});
-    const TestDatabase* db = database(Backend::PostgreSql);
-    const QString dsn = QStringLiteral("tcp_") + role;
+    const TestDatabase* db = database(backend);
+    db->createLogin(role, password);
+    const QString dsn = QStringLiteral("pw_dsn_") + role;
     db->registerPasswordDsn(dsn);
 
-    // The server asks for the password over TCP: only the whole one lets the role in.
+    // The server asks for the password: only the whole one lets the role in. MariaDB names
+    // the account with its host.
     QueryDataSet q;
     q.connect(ConnectionString::build(password, role, dsn));
     q.open(QStringLiteral("select current_user as wer"));
-    QCOMPARE(q.field(u"wer"), role);
+    QCOMPARE(q.field(u"wer").section(u'@', 0, 0), role);
 }
 
-void TestPostgres::wrongPasswordIsNotShown() {
-    SKIP_WITHOUT(Backend::PostgreSql);
-    const QString role = QStringLiteral("pw_wrong_%1").arg(QCoreApplication::applicationPid());
+void TestEngines::wrongPasswordIsNotShown_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend b : ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+void TestEngines::wrongPasswordIsNotShown() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    const QString role = QStringLiteral("pw_wrong_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(TestDatabase::backendName(backend));
     const QString password = QStringLiteral("Richtig;}{=Pass ");
-    TestDatabase::postgresAdmin(
-        {QStringLiteral("create role %1 login password %2").arg(role, sqlText(password))});
-    const QString dsn = QStringLiteral("tcp_") + role;
-    database(Backend::PostgreSql)->registerPasswordDsn(dsn);
+    database(backend)->createLogin(role, password);
+    const QString dsn = QStringLiteral("pw_dsn_") + role;
+    database(backend)->registerPasswordDsn(dsn);
 
     const QString wrong = QStringLiteral("Falsch;}{=Geheim ");
     QueryDataSet q;
@@ -524,18 +554,28 @@ void TestPostgres::wrongPasswordIsNotShown() {
     QVERIFY(!q.isConnected());
 }
 
-void TestPostgres::lostConnectionIsNotARowFailure() {
-    SKIP_WITHOUT(Backend::PostgreSql);
+void TestEngines::lostConnectionIsNotARowFailure_data() {
+    wrongPasswordIsNotShown_data();
+}
+
+void TestEngines::lostConnectionIsNotARowFailure() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    const bool mariadb = backend == Backend::MariaDb;
     QueryDataSet q(QStringLiteral("Querytmp"));
-    connect(q, Backend::PostgreSql);
-    q.open(QStringLiteral("select pg_backend_pid() as pid"));
+    connect(q, backend);
+    q.open(mariadb ? QStringLiteral("select connection_id() as pid")
+                   : QStringLiteral("select pg_backend_pid() as pid"));
     const QString pid = q.field(u"pid");
     // The server ends this connection, as it does to every one when it shuts down.
-    TestDatabase::postgresAdmin({QStringLiteral("select pg_terminate_backend(%1)").arg(pid)});
+    if (mariadb)
+        TestDatabase::mariadbAdmin({QStringLiteral("kill connection %1").arg(pid)});
+    else
+        TestDatabase::postgresAdmin({QStringLiteral("select pg_terminate_backend(%1)").arg(pid)});
     QVERIFY_THROWS_EXCEPTION(db::ConnectionLost,
                              q.open(QStringLiteral("select id from werte where id = ?"),
                                     {QueryParam::text(QStringLiteral("1"))}));
 }
 
-QTEST_GUILESS_MAIN(TestPostgres)
-#include "test_postgres.moc"
+QTEST_GUILESS_MAIN(TestEngines)
+#include "test_engines.moc"
