@@ -1,6 +1,7 @@
 #include "LookupCache.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace db {
 
@@ -26,10 +27,8 @@ const LookupResult* LookupCache::find(const QString& key, Reuse reuse) const {
     const Results& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
     if (const auto it = results.find(key); it != results.end())
         return &it->second;
-    if (reuse == Reuse::ForRow) {
-        if (const auto it = prefetched_.find(key); it != prefetched_.end())
-            return &it->second;
-    }
+    if (const auto it = prefetched_.find(key); it != prefetched_.end())
+        return &it->second;
     return nullptr;
 }
 
@@ -42,26 +41,50 @@ void LookupCache::remember(QString key, Reuse reuse, LookupResult result) {
     results.emplace(std::move(key), std::move(result));
 }
 
-bool LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
-                                     const LookupResult& answer) {
-    const int keyColumn = answer.columns ? answer.columns->indexOf(lookup.keyColumn()) : -1;
+QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
+                                            const LookupResult& answer) {
+    const int keyColumn = answer.columns ? answer.columns->indexOf(lookup.answerColumn()) : -1;
     if (keyColumn < 0)
-        return false;
+        return {};
     QHash<QString, QList<QStringList>> rowsOfKey;
     for (const QStringList& row : answer.rows)
         rowsOfKey[row[keyColumn]].append(row);
-    // A row whose key reads otherwise than any key asked for would be lost to its key (and that
-    // key would seem to have no rows).
-    qsizetype matched = 0;
+    QSet<QString> asked(keys.cbegin(), keys.cend());
+    QSet<QString> looseFormsLeft;
+    for (auto it = rowsOfKey.cbegin(); it != rowsOfKey.cend(); ++it) {
+        if (!asked.contains(it.key()))
+            looseFormsLeft.insert(KeyedLookup::looseForm(it.key()));
+    }
+    QSet<QString> looseFormsAsked;
     for (const QString& key : keys)
-        matched += rowsOfKey.value(key).size();
-    if (matched != answer.rows.size())
-        return false;
+        looseFormsAsked.insert(KeyedLookup::looseForm(key));
+    // A loosely matched row that belongs to none of the keys: no key can trust its rows.
+    for (const QString& form : std::as_const(looseFormsLeft)) {
+        if (!looseFormsAsked.contains(form))
+            return {};
+    }
+    QStringList kept;
     for (const QString& key : keys) {
+        if (!looseFormsLeft.contains(KeyedLookup::looseForm(key)))
+            kept.append(key);
+    }
+    for (const QString& key : kept) {
         prefetched_.emplace(keyOf(lookup.sql(), {lookup.param(key)}),
                             LookupResult{answer.columns, rowsOfKey.value(key)});
     }
-    return true;
+    return kept;
+}
+
+void LookupCache::rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
+                                 const std::shared_ptr<const ColumnIndex>& columns) {
+    for (const QString& key : keys)
+        prefetched_.emplace(keyOf(lookup.sql(), {lookup.param(key)}), LookupResult{columns, {}});
+}
+
+const LookupResult* LookupCache::findPrefetched(const KeyedLookup& lookup,
+                                                const QString& key) const {
+    const auto it = prefetched_.find(keyOf(lookup.sql(), {lookup.param(key)}));
+    return it == prefetched_.end() ? nullptr : &it->second;
 }
 
 void LookupCache::forget(Reuse scope) {

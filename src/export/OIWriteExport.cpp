@@ -8,8 +8,8 @@
 namespace {
 
 // Rows read ahead of their lines, so that each row lookup asks the database once per block
-// instead of once per row.
-constexpr int RowsAhead = 256;
+// instead of once per row. A block's rows and their lookups' rows are all that is held.
+constexpr int RowsAhead = 1000;
 
 ExportObserver& nobody() {
     static ExportObserver none;
@@ -35,16 +35,21 @@ QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows) {
     return block;
 }
 
-// Asks the layout's row lookups for every row of the block. A row without the key column
-// gives an empty key, which is never asked: its line fails on the column and gets its
-// substitute line.
+// Asks the layout's row lookups for every row of the block, in their order, so that a lookup
+// keyed by another's row finds that row prefetched. A row without the key column gives an empty
+// key, which matches nothing: its line fails on the column and gets its substitute line.
 void prefetchRowLookups(const ExportLayout& layout, db::QueryDataSet& work,
                         const QList<db::RowSnapshot>& block) {
     for (const RowLookup& rowLookup : layout.rowLookups) {
         QStringList keys;
         keys.reserve(block.size());
-        for (const db::RowSnapshot& row : block)
-            keys.append(keyOf(row, rowLookup.keyColumn));
+        for (const db::RowSnapshot& row : block) {
+            if (rowLookup.via)
+                keys.append(work.prefetchedField(*rowLookup.via, keyOf(row, rowLookup.viaKeyColumn),
+                                                 rowLookup.keyColumn));
+            else
+                keys.append(keyOf(row, rowLookup.keyColumn));
+        }
         work.prefetch(*rowLookup.lookup, keys);
     }
 }

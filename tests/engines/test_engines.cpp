@@ -457,8 +457,9 @@ void TestEngines::prefetchGivesWhatEachLookupGives() {
     // What changes now does not reach the prefetched keys: they do not ask again.
     database(backend)->exec({QStringLiteral("update %1 set name = 'neu'").arg(table)});
     for (const QString& key : keys) {
-        const QString expected =
-            db::KeyedLookup::isBatchable(key) ? before.value(key) : rowsOf(key, db::Reuse::Never);
+        const QString expected = lookup.isBatchable(key) || lookup.matchesNothing(key)
+                                     ? before.value(key)
+                                     : rowsOf(key, db::Reuse::Never);
         QCOMPARE(rowsOf(key, db::Reuse::ForRow), expected);
     }
     q.forgetPrefetched();
