@@ -14,6 +14,13 @@ KeyedLookup::KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind, 
     answerColumn_ = keyColumn.section(u'.', -1);
     before_ = sql_.left(at) + keyColumn;
     after_ = sql_.mid(at + comparison.size());
+    const qsizetype orderBy = after_.lastIndexOf(QStringLiteral(" order by "));
+    if (orderBy >= 0) {
+        for (QString term : after_.mid(orderBy + 10).split(u',')) {
+            term = term.trimmed();
+            orderColumns_.append(term.section(u' ', 0, 0).section(u'.', -1));
+        }
+    }
 }
 
 KeyedLookup KeyedLookup::byText(QString sql, QString keyColumn) {

@@ -37,6 +37,9 @@ public:
     // The key column's name in the answer, without its table's name.
     const QString& answerColumn() const { return answerColumn_; }
     QueryParam param(const QString& key) const { return {key, kind_}; }
+    Column column() const { return column_; }
+    // The columns of the lookup's "order by", without "asc" or "desc"; empty without one.
+    const QStringList& orderColumns() const { return orderColumns_; }
 
     // The same lookup for `keys` keys at once.
     QString batchSql(int keys) const;
@@ -56,6 +59,7 @@ private:
     QString answerColumn_;
     QueryParam::Kind kind_;
     Column column_;
+    QStringList orderColumns_;
     QString before_; // the text up to the key comparison (with the key column)
     QString after_;  // the text behind it
 };

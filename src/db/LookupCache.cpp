@@ -3,12 +3,25 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
 
 // Remembered key-table results per export file; far more than a school has keys and classes.
 constexpr std::size_t MaxRememberedForExport = 20000;
+
+// Whether two neighbouring rows are alike in every column of the order.
+bool hasTies(const QList<QStringList>& rows, const QList<int>& orderColumns) {
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const bool alike = std::all_of(orderColumns.cbegin(), orderColumns.cend(),
+                                       [&](int c) { return rows[i][c] == rows[i - 1][c]; });
+        if (alike)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -55,18 +68,28 @@ QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QSt
         if (!asked.contains(it.key()))
             looseFormsLeft.insert(KeyedLookup::looseForm(it.key()));
     }
-    QSet<QString> looseFormsAsked;
-    for (const QString& key : keys)
-        looseFormsAsked.insert(KeyedLookup::looseForm(key));
-    // A loosely matched row that belongs to none of the keys: no key can trust its rows.
-    for (const QString& form : std::as_const(looseFormsLeft)) {
-        if (!looseFormsAsked.contains(form))
-            return {};
+    QStringList kept = keys;
+    if (!looseFormsLeft.isEmpty()) {
+        QSet<QString> looseFormsAsked;
+        for (const QString& key : keys)
+            looseFormsAsked.insert(KeyedLookup::looseForm(key));
+        // A loosely matched row that belongs to none of the keys: no key can trust its rows.
+        for (const QString& form : std::as_const(looseFormsLeft)) {
+            if (!looseFormsAsked.contains(form))
+                return {};
+        }
+        kept.removeIf([&](const QString& key) {
+            return looseFormsLeft.contains(KeyedLookup::looseForm(key));
+        });
     }
-    QStringList kept;
-    for (const QString& key : keys) {
-        if (!looseFormsLeft.contains(KeyedLookup::looseForm(key)))
-            kept.append(key);
+    if (!lookup.orderColumns().isEmpty()) {
+        QList<int> orderColumns;
+        for (const QString& column : lookup.orderColumns())
+            orderColumns.append(answer.columns->indexOf(column));
+        if (orderColumns.contains(-1))
+            return {};
+        kept.removeIf(
+            [&](const QString& key) { return hasTies(rowsOfKey.value(key), orderColumns); });
     }
     for (const QString& key : kept) {
         prefetched_.emplace(keyOf(lookup.sql(), {lookup.param(key)}),

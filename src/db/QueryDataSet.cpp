@@ -27,6 +27,7 @@ PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
     PrefetchKeys sorted;
     QSet<QString> seen;
     QHash<QString, int> looseFormCount;
+    const bool texts = lookup.column() == KeyedLookup::Column::Texts;
     for (const QString& key : keys) {
         if (seen.contains(key))
             continue;
@@ -35,11 +36,16 @@ PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
             sorted.matchingNothing.append(key);
         } else if (lookup.isBatchable(key)) {
             sorted.together.append(key);
-            ++looseFormCount[KeyedLookup::looseForm(key)];
+            if (texts)
+                ++looseFormCount[KeyedLookup::looseForm(key)];
         }
     }
-    sorted.together.removeIf(
-        [&](const QString& key) { return looseFormCount.value(KeyedLookup::looseForm(key)) > 1; });
+    // Whole numbers asked as the database writes them never look alike.
+    if (texts) {
+        sorted.together.removeIf([&](const QString& key) {
+            return looseFormCount.value(KeyedLookup::looseForm(key)) > 1;
+        });
+    }
     return sorted;
 }
 

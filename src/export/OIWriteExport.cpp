@@ -39,7 +39,8 @@ QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows) {
 // keyed by another's row finds that row prefetched. A row without the key column gives an empty
 // key, which matches nothing: its line fails on the column and gets its substitute line.
 void prefetchRowLookups(const ExportLayout& layout, db::QueryDataSet& work,
-                        const QList<db::RowSnapshot>& block) {
+                        const QList<db::RowSnapshot>& block, ExportObserver& observer,
+                        int rowNumber) {
     for (const RowLookup& rowLookup : layout.rowLookups) {
         QStringList keys;
         keys.reserve(block.size());
@@ -51,6 +52,11 @@ void prefetchRowLookups(const ExportLayout& layout, db::QueryDataSet& work,
                 keys.append(keyOf(row, rowLookup.keyColumn));
         }
         work.prefetch(*rowLookup.lookup, keys);
+        // The window repaints, and a cancel is heard, between two statements, not only between
+        // two lines.
+        observer.rowsDone(rowNumber);
+        if (observer.cancelRequested())
+            throw ExportCancelled();
     }
 }
 
@@ -169,7 +175,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     const QString& keyColumn = table.keyColumn;
     while (!rows.eof()) {
         const QList<db::RowSnapshot> block = readAhead(rows);
-        prefetchRowLookups(layout, work, block);
+        prefetchRowLookups(layout, work, block, observer_, rowNumber);
         for (const db::RowSnapshot& row : block) {
             // Every row counts, also one that gets its substitute line.
             ++rowNumber;
