@@ -27,6 +27,12 @@ KeyedLookup KeyedLookup::byText(QString sql, QString keyColumn) {
     return {std::move(sql), std::move(keyColumn), QueryParam::Kind::Text, Column::Texts};
 }
 
+KeyedLookup KeyedLookup::ofJoin(QString sql, QString keyColumn, QueryParam::Kind kind) {
+    KeyedLookup lookup(std::move(sql), std::move(keyColumn), kind);
+    lookup.rowOrderUpToPlan_ = true;
+    return lookup;
+}
+
 QString KeyedLookup::batchSql(int keys) const {
     QStringList marks(qMax(keys, 1), QStringLiteral("?"));
     return before_ + QStringLiteral(" in (") + marks.join(u',') + u')' + after_;

@@ -32,6 +32,9 @@ public:
                 Column column = Column::WholeNumbers);
     // A lookup keyed by a text column; the key binds as text.
     static KeyedLookup byText(QString sql, QString keyColumn);
+    // A lookup over a join without "order by": the order of a key's rows is up to the join's
+    // plan, which may differ for many keys at once.
+    static KeyedLookup ofJoin(QString sql, QString keyColumn, QueryParam::Kind kind);
 
     const QString& sql() const { return sql_; }
     // The key column's name in the answer, without its table's name.
@@ -40,6 +43,7 @@ public:
     Column column() const { return column_; }
     // The columns of the lookup's "order by", without "asc" or "desc"; empty without one.
     const QStringList& orderColumns() const { return orderColumns_; }
+    bool rowOrderUpToPlan() const { return rowOrderUpToPlan_; }
 
     // The same lookup for `keys` keys at once.
     QString batchSql(int keys) const;
@@ -60,6 +64,7 @@ private:
     QueryParam::Kind kind_;
     Column column_;
     QStringList orderColumns_;
+    bool rowOrderUpToPlan_ = false;
     QString before_; // the text up to the key comparison (with the key column)
     QString after_;  // the text behind it
 };

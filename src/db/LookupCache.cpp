@@ -82,6 +82,8 @@ QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QSt
             return looseFormsLeft.contains(KeyedLookup::looseForm(key));
         });
     }
+    if (lookup.rowOrderUpToPlan())
+        kept.removeIf([&](const QString& key) { return rowsOfKey.value(key).size() > 1; });
     if (!lookup.orderColumns().isEmpty()) {
         QList<int> orderColumns;
         for (const QString& column : lookup.orderColumns())

@@ -41,6 +41,7 @@ public:
     // loose form are not kept, and when there is none such, or the answer lacks the key column,
     // nothing is. Nor are keys with two rows alike in the lookup's order: which of them comes
     // first is up to the database's sort, which may order them otherwise for many keys at once.
+    // Nor, for a lookup whose row order is up to the plan, are keys with more than one row.
     // Gives the keys it kept; the others are asked alone.
     QStringList rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
                                    const LookupResult& answer);

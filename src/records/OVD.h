@@ -54,6 +54,8 @@ public:
     // Classes (KlasseLine.cpp)
     QString GetKlasseLine(db::QueryDataSet& work, const db::Row& row);
     QString GetKlassenlehrerKZ(db::QueryDataSet& work, const QString& klId, const QString& typ);
+    // The class-teacher lookup of a link type ("0" or "1"), keyed by the class id.
+    static const db::KeyedLookup& KlassenlehrerLookup(const QString& typ);
 
     // Companies (BetriebLine.cpp)
     QString GetBetriebLine(const db::Row& row);
