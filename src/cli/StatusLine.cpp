@@ -60,13 +60,19 @@ void StatusLine::fileStarted(const ExportFileStart& file) {
     schools_ = file.schools;
     rowsToDo_ = file.rowsToDo;
     rowsDone_ = 0;
+    pauses_.update(file_, 0);
     draw();
 }
 
 void StatusLine::rowsDone(int rows) {
     rowsDone_ = rows;
+    pauses_.update(file_, rows);
     if (visible_ && sinceDrawn_.isValid() && sinceDrawn_.elapsed() >= RedrawMs)
         draw();
+}
+
+void StatusLine::fileFinished(int rows) {
+    pauses_.update(file_, rows);
 }
 
 bool StatusLine::cancelRequested() {

@@ -2,6 +2,7 @@
 
 #include "ExportCommands.h"
 #include "Messenger.h"
+#include "PauseMeter.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -27,7 +28,11 @@ public:
     void showRowQuery(bool) override {}
     void fileStarted(const ExportFileStart& file) override;
     void rowsDone(int rows) override;
+    void fileFinished(int rows) override;
     bool cancelRequested() override;
+
+    // The longest pause between two progress updates so far.
+    const PauseMeter& pauses() const { return pauses_; }
 
 private:
     void draw();
@@ -41,4 +46,5 @@ private:
     int rowsToDo_ = -1;
     int rowsDone_ = 0;
     QElapsedTimer sinceDrawn_;
+    PauseMeter pauses_;
 };

@@ -81,7 +81,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("quiet"),
         QStringLiteral("Keine Fortschrittszeile (sie erscheint sonst nur, wenn stderr ein "
                        "Terminal ist)."));
-    parser.addOptions({dsnOption, userOption, outOption, tableOption, multiOption, quietOption});
+    const QCommandLineOption pauseOption(
+        QStringLiteral("longest-pause"),
+        QStringLiteral("Am Ende die längste Pause zwischen zwei Fortschrittsmeldungen ausgeben."));
+    parser.addOptions(
+        {dsnOption, userOption, outOption, tableOption, multiOption, quietOption, pauseOption});
     parser.process(app);
 
     ConsoleMessenger messenger;
@@ -153,6 +157,8 @@ int main(int argc, char* argv[]) {
         }
     }
     status.clear();
+    if (parser.isSet(pauseOption))
+        messenger.show(Messenger::Kind::Information, status.pauses().summary());
     if (cancelled)
         return Cancelled;
     if (!ok)

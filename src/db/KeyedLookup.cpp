@@ -1,29 +1,80 @@
 #include "KeyedLookup.h"
 
-#include <QStringList>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace db {
 
-KeyedLookup::KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind)
-    : sql_(std::move(sql)), keyColumn_(std::move(keyColumn)), kind_(kind) {
-    const QString comparison = keyColumn_ + QStringLiteral(" = ?");
+KeyedLookup::KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind, Column column)
+    : sql_(std::move(sql)), kind_(kind), column_(column) {
+    const QString comparison = keyColumn + QStringLiteral(" = ?");
     const qsizetype at = sql_.indexOf(comparison);
     if (at < 0 || sql_.indexOf(comparison, at + 1) >= 0 || sql_.count(u'?') != 1)
         throw std::logic_error("a keyed lookup compares its key column once and has one parameter");
-    before_ = sql_.left(at);
+    answerColumn_ = keyColumn.section(u'.', -1);
+    before_ = sql_.left(at) + keyColumn;
     after_ = sql_.mid(at + comparison.size());
+    const qsizetype orderBy = after_.lastIndexOf(QStringLiteral(" order by "));
+    if (orderBy >= 0) {
+        for (QString term : after_.mid(orderBy + 10).split(u',')) {
+            term = term.trimmed();
+            orderColumns_.append(term.section(u' ', 0, 0).section(u'.', -1));
+        }
+    }
+}
+
+KeyedLookup KeyedLookup::byText(QString sql, QString keyColumn) {
+    return {std::move(sql), std::move(keyColumn), QueryParam::Kind::Text, Column::Texts};
+}
+
+KeyedLookup KeyedLookup::ofJoin(QString sql, QString keyColumn, QueryParam::Kind kind) {
+    KeyedLookup lookup(std::move(sql), std::move(keyColumn), kind);
+    lookup.rowOrderUpToPlan_ = true;
+    return lookup;
 }
 
 QString KeyedLookup::batchSql(int keys) const {
     QStringList marks(qMax(keys, 1), QStringLiteral("?"));
-    return before_ + keyColumn_ + QStringLiteral(" in (") + marks.join(u',') + u')' + after_;
+    return before_ + QStringLiteral(" in (") + marks.join(u',') + u')' + after_;
 }
 
-bool KeyedLookup::isBatchable(const QString& key) {
+bool KeyedLookup::isBatchable(const QString& key) const {
+    if (matchesNothing(key))
+        return false;
+    if (column_ == Column::Texts)
+        return true;
     bool ok = false;
     const qlonglong n = key.toLongLong(&ok);
     return ok && QString::number(n) == key;
+}
+
+bool KeyedLookup::matchesNothing(const QString& key) const {
+    if (key.isEmpty())
+        return true;
+    if (kind_ != QueryParam::Kind::Number)
+        return false;
+    bool ok = false;
+    key.toLongLong(&ok);
+    return !ok;
+}
+
+QString KeyedLookup::looseForm(const QString& text) {
+    // Accents go with the decomposition; letters that some collations spell out or merge
+    // become one form.
+    static const QRegularExpression marks(QStringLiteral("\\p{M}+"));
+    static const QRegularExpression esses(QStringLiteral("s+"));
+    static const QRegularExpression trailingBlanks(QStringLiteral("\\s+$"));
+    QString form = text.normalized(QString::NormalizationForm_KD).remove(marks).toCaseFolded();
+    form.replace(u'ß', u's')
+        .replace(QStringLiteral("æ"), QStringLiteral("ae"))
+        .replace(QStringLiteral("œ"), QStringLiteral("oe"))
+        .replace(u'ø', u'o')
+        .replace(u'đ', u'd')
+        .replace(u'ł', u'l')
+        .replace(QStringLiteral("þ"), QStringLiteral("th"));
+    form.replace(esses, QStringLiteral("s"));
+    form.remove(trailingBlanks);
+    return form;
 }
 
 } // namespace db

@@ -3,37 +3,69 @@
 #include "QueryParam.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
-// A lookup of the rows that carry one whole-number key, e.g.
+// A lookup of the rows that carry one key, e.g.
 //   "select * from schue_sj where pj_id = ? order by vorgang_schuljahr desc"
 // A line asks it for its own key. The same text with "pj_id in (?, ?, ...)" asks it for the
 // keys of many lines in one statement, which a server answers in one round trip instead of one
 // per line; the rows of each key come in the same order either way.
 class KeyedLookup {
 public:
-    // sql compares keyColumn with "= ?" exactly once, has no other parameter, and selects the
-    // key column (or "*"). The key binds as the given kind, as the line binds it.
-    KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind);
+    // What the key column holds, which decides what keys can be asked together.
+    enum class Column {
+        // Whole numbers: only a key written as the database writes the number back is asked
+        // together with others.
+        WholeNumbers,
+        // Texts, which the database may compare case-insensitively or without trailing blanks:
+        // every non-empty key is asked together, but no two keys that such a comparison could
+        // take for the same.
+        Texts,
+    };
+
+    // sql compares keyColumn (which may carry its table's name, "klasse.kl_id") with "= ?"
+    // exactly once, has no other parameter, and selects the key column (or "*"). The key binds
+    // as the given kind, as the line binds it.
+    KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind,
+                Column column = Column::WholeNumbers);
+    // A lookup keyed by a text column; the key binds as text.
+    static KeyedLookup byText(QString sql, QString keyColumn);
+    // A lookup over a join without "order by": the order of a key's rows is up to the join's
+    // plan, which may differ for many keys at once.
+    static KeyedLookup ofJoin(QString sql, QString keyColumn, QueryParam::Kind kind);
 
     const QString& sql() const { return sql_; }
-    const QString& keyColumn() const { return keyColumn_; }
+    // The key column's name in the answer, without its table's name.
+    const QString& answerColumn() const { return answerColumn_; }
     QueryParam param(const QString& key) const { return {key, kind_}; }
+    Column column() const { return column_; }
+    // The columns of the lookup's "order by", without "asc" or "desc"; empty without one.
+    const QStringList& orderColumns() const { return orderColumns_; }
+    bool rowOrderUpToPlan() const { return rowOrderUpToPlan_; }
 
     // The same lookup for `keys` keys at once.
     QString batchSql(int keys) const;
 
-    // Whether a key can be asked together with others: a whole number written as the database
-    // writes it back, so that each row of the answer finds the key it belongs to by its text.
-    // Any other key (empty, " 12", "012", "abc") is asked on its own, as the line asks it.
-    static bool isBatchable(const QString& key);
+    // Whether a key can be asked together with others, so that each row of the answer finds the
+    // key it belongs to by its exact text. Any other key (a number key " 12", "012" or "abc")
+    // is asked on its own, as the line asks it.
+    bool isBatchable(const QString& key) const;
+    // Whether the key binds as NULL, which matches no row: such a key needs no asking.
+    bool matchesNothing(const QString& key) const;
+    // What a database comparing texts loosely (case, accents, trailing blanks) could take for
+    // the same text: two keys of one form are never asked together.
+    static QString looseForm(const QString& text);
 
 private:
     QString sql_;
-    QString keyColumn_;
+    QString answerColumn_;
     QueryParam::Kind kind_;
-    QString before_; // the text up to the key comparison
+    Column column_;
+    QStringList orderColumns_;
+    bool rowOrderUpToPlan_ = false;
+    QString before_; // the text up to the key comparison (with the key column)
     QString after_;  // the text behind it
 };
 

@@ -1,6 +1,9 @@
 #include "LookupCache.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace db {
 
@@ -8,6 +11,17 @@ namespace {
 
 // Remembered key-table results per export file; far more than a school has keys and classes.
 constexpr std::size_t MaxRememberedForExport = 20000;
+
+// Whether two neighbouring rows are alike in every column of the order.
+bool hasTies(const QList<QStringList>& rows, const QList<int>& orderColumns) {
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const bool alike = std::all_of(orderColumns.cbegin(), orderColumns.cend(),
+                                       [&](int c) { return rows[i][c] == rows[i - 1][c]; });
+        if (alike)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -26,10 +40,8 @@ const LookupResult* LookupCache::find(const QString& key, Reuse reuse) const {
     const Results& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
     if (const auto it = results.find(key); it != results.end())
         return &it->second;
-    if (reuse == Reuse::ForRow) {
-        if (const auto it = prefetched_.find(key); it != prefetched_.end())
-            return &it->second;
-    }
+    if (const auto it = prefetched_.find(key); it != prefetched_.end())
+        return &it->second;
     return nullptr;
 }
 
@@ -42,26 +54,62 @@ void LookupCache::remember(QString key, Reuse reuse, LookupResult result) {
     results.emplace(std::move(key), std::move(result));
 }
 
-bool LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
-                                     const LookupResult& answer) {
-    const int keyColumn = answer.columns ? answer.columns->indexOf(lookup.keyColumn()) : -1;
+QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
+                                            const LookupResult& answer) {
+    const int keyColumn = answer.columns ? answer.columns->indexOf(lookup.answerColumn()) : -1;
     if (keyColumn < 0)
-        return false;
+        return {};
     QHash<QString, QList<QStringList>> rowsOfKey;
     for (const QStringList& row : answer.rows)
         rowsOfKey[row[keyColumn]].append(row);
-    // A row whose key reads otherwise than any key asked for would be lost to its key (and that
-    // key would seem to have no rows).
-    qsizetype matched = 0;
-    for (const QString& key : keys)
-        matched += rowsOfKey.value(key).size();
-    if (matched != answer.rows.size())
-        return false;
-    for (const QString& key : keys) {
+    QSet<QString> asked(keys.cbegin(), keys.cend());
+    QSet<QString> looseFormsLeft;
+    for (auto it = rowsOfKey.cbegin(); it != rowsOfKey.cend(); ++it) {
+        if (!asked.contains(it.key()))
+            looseFormsLeft.insert(KeyedLookup::looseForm(it.key()));
+    }
+    QStringList kept = keys;
+    if (!looseFormsLeft.isEmpty()) {
+        QSet<QString> looseFormsAsked;
+        for (const QString& key : keys)
+            looseFormsAsked.insert(KeyedLookup::looseForm(key));
+        // A loosely matched row that belongs to none of the keys: no key can trust its rows.
+        for (const QString& form : std::as_const(looseFormsLeft)) {
+            if (!looseFormsAsked.contains(form))
+                return {};
+        }
+        kept.removeIf([&](const QString& key) {
+            return looseFormsLeft.contains(KeyedLookup::looseForm(key));
+        });
+    }
+    if (lookup.rowOrderUpToPlan())
+        kept.removeIf([&](const QString& key) { return rowsOfKey.value(key).size() > 1; });
+    if (!lookup.orderColumns().isEmpty()) {
+        QList<int> orderColumns;
+        for (const QString& column : lookup.orderColumns())
+            orderColumns.append(answer.columns->indexOf(column));
+        if (orderColumns.contains(-1))
+            return {};
+        kept.removeIf(
+            [&](const QString& key) { return hasTies(rowsOfKey.value(key), orderColumns); });
+    }
+    for (const QString& key : kept) {
         prefetched_.emplace(keyOf(lookup.sql(), {lookup.param(key)}),
                             LookupResult{answer.columns, rowsOfKey.value(key)});
     }
-    return true;
+    return kept;
+}
+
+void LookupCache::rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
+                                 const std::shared_ptr<const ColumnIndex>& columns) {
+    for (const QString& key : keys)
+        prefetched_.emplace(keyOf(lookup.sql(), {lookup.param(key)}), LookupResult{columns, {}});
+}
+
+const LookupResult* LookupCache::findPrefetched(const KeyedLookup& lookup,
+                                                const QString& key) const {
+    const auto it = prefetched_.find(keyOf(lookup.sql(), {lookup.param(key)}));
+    return it == prefetched_.end() ? nullptr : &it->second;
 }
 
 void LookupCache::forget(Reuse scope) {

@@ -30,16 +30,26 @@ public:
     // What a result is found by: the SQL text and every parameter's kind, NULL-ness and value.
     static QString keyOf(const QString& sql, const QList<QueryParam>& params);
 
-    // The result remembered under key for this reuse (a lookup with Reuse::ForRow also finds
+    // The result remembered under key for this reuse (a lookup that may be reused also finds
     // prefetched rows); null when there is none.
     const LookupResult* find(const QString& key, Reuse reuse) const;
     void remember(QString key, Reuse reuse, LookupResult result);
 
-    // Keeps the answer of a keyed lookup asked for the keys at once as each key's own rows, in
-    // the order of the answer. Keeps nothing and gives false when a row of the answer belongs to
-    // none of the keys (or the answer lacks the key column): those keys are then asked alone.
-    bool rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
-                            const LookupResult& answer);
+    // Keeps the answer of a keyed lookup asked for the keys at once as each key's own rows (the
+    // rows whose key reads exactly as the key), in the order of the answer. A row whose key reads
+    // as none of the keys was matched loosely (case, accents, trailing blanks): the keys of its
+    // loose form are not kept, and when there is none such, or the answer lacks the key column,
+    // nothing is. Nor are keys with two rows alike in the lookup's order: which of them comes
+    // first is up to the database's sort, which may order them otherwise for many keys at once.
+    // Nor, for a lookup whose row order is up to the plan, are keys with more than one row.
+    // Gives the keys it kept; the others are asked alone.
+    QStringList rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
+                                   const LookupResult& answer);
+    // Keeps no rows for keys that bind as NULL, with the columns of the lookup's answer.
+    void rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
+                        const std::shared_ptr<const ColumnIndex>& columns);
+    // The prefetched rows of a keyed lookup's key; null when the key was not prefetched.
+    const LookupResult* findPrefetched(const KeyedLookup& lookup, const QString& key) const;
 
     // Forgets the results of this scope (ForExport: all of them, also prefetched ones).
     void forget(Reuse scope);

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "OdbcStatement.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace db {
@@ -11,20 +12,41 @@ namespace {
 
 // Prepared statements kept per connection; the program uses a few dozen fixed SQL texts.
 constexpr std::size_t MaxPreparedStatements = 128;
-// Keys asked together by prefetch(): one prepared statement serves every batch.
-constexpr int BatchKeys = 256;
+// Keys asked together by prefetch(): one prepared statement serves every batch, and its
+// parameters stay far below the 2000 that SQL Server allows in one statement.
+constexpr int BatchKeys = 1000;
 
-// The keys that can be asked together, each once, in their first order.
-QStringList batchableKeys(const QStringList& keys) {
-    QStringList wanted;
+// The keys of a prefetch, each once, in their first order: those that can be asked together
+// (no two of them alike in a loose comparison of texts), and those that bind as NULL.
+struct PrefetchKeys {
+    QStringList together;
+    QStringList matchingNothing;
+};
+
+PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
+    PrefetchKeys sorted;
     QSet<QString> seen;
+    QHash<QString, int> looseFormCount;
+    const bool texts = lookup.column() == KeyedLookup::Column::Texts;
     for (const QString& key : keys) {
-        if (KeyedLookup::isBatchable(key) && !seen.contains(key)) {
-            seen.insert(key);
-            wanted.append(key);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        if (lookup.matchesNothing(key)) {
+            sorted.matchingNothing.append(key);
+        } else if (lookup.isBatchable(key)) {
+            sorted.together.append(key);
+            if (texts)
+                ++looseFormCount[KeyedLookup::looseForm(key)];
         }
     }
-    return wanted;
+    // Whole numbers asked as the database writes them never look alike.
+    if (texts) {
+        sorted.together.removeIf([&](const QString& key) {
+            return looseFormCount.value(KeyedLookup::looseForm(key)) > 1;
+        });
+    }
+    return sorted;
 }
 
 } // namespace
@@ -132,10 +154,14 @@ void QueryDataSet::forgetPrefetched() {
 }
 
 void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& keys) {
-    const QStringList wanted = batchableKeys(keys);
+    const PrefetchKeys wanted = prefetchKeys(keyedLookup, keys);
     const QString batchSql = keyedLookup.batchSql(BatchKeys);
-    for (qsizetype from = 0; from < wanted.size(); from += BatchKeys) {
-        const QStringList batch = wanted.mid(from, BatchKeys);
+    // Keys that match nothing are not asked; they take the columns of the first answer, or of
+    // a batch of NULLs when there is none.
+    bool noRowsKept = wanted.matchingNothing.isEmpty();
+    for (qsizetype from = 0; from < qMax<qsizetype>(wanted.together.size(), noRowsKept ? 0 : 1);
+         from += BatchKeys) {
+        const QStringList batch = wanted.together.mid(from, BatchKeys);
         QList<QueryParam> params;
         for (const QString& key : batch)
             params.append(keyedLookup.param(key));
@@ -143,17 +169,29 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
         while (params.size() < BatchKeys)
             params.append(keyedLookup.param(QString()));
 
-        bool kept = false;
         const std::optional<QString> failure = failureOf([&] {
             lookup(batchSql, std::move(params));
             bufferRest();
-            kept = lookups_.rememberPrefetched(keyedLookup, batch, {columns_, buffer_});
+            lookups_.rememberPrefetched(keyedLookup, batch, {columns_, buffer_});
+            if (!noRowsKept) {
+                lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns_);
+                noRowsKept = true;
+            }
         });
         close();
         // The lines ask for themselves what was not kept.
-        if (failure || !kept)
+        if (failure)
             return;
     }
+}
+
+QString QueryDataSet::prefetchedField(const KeyedLookup& keyedLookup, const QString& key,
+                                      QStringView column) const {
+    const LookupResult* result = lookups_.findPrefetched(keyedLookup, key);
+    if (!result || result->rows.isEmpty() || !result->columns)
+        return {};
+    const int index = result->columns->indexOf(column);
+    return index < 0 ? QString() : result->rows.first()[index];
 }
 
 void QueryDataSet::close() {

@@ -54,11 +54,15 @@ public:
     // ones).
     void forgetLookups(Reuse scope);
     // Asks a keyed lookup for many keys in as few statements as it takes and keeps each key's
-    // rows until forgetPrefetched(): a lookup with Reuse::ForRow of the same SQL text and key
+    // rows until forgetPrefetched(): a lookup of the same SQL text and key that may be reused
     // then reads them without asking the database. Keys that cannot be asked together, and all
     // keys of a batch the database refuses, are left to the lookups themselves, which ask the
     // database as before (and meet its error there). Only a lost connection throws.
     void prefetch(const KeyedLookup& keyedLookup, const QStringList& keys);
+    // A column of the first prefetched row of a key; empty when the key was not prefetched or
+    // has no rows. The key of a lookup that depends on another's row comes from here.
+    QString prefetchedField(const KeyedLookup& keyedLookup, const QString& key,
+                            QStringView column) const;
     void forgetPrefetched();
     void close();
     bool isOpen() const { return columns_ != nullptr; }

@@ -8,8 +8,8 @@
 namespace {
 
 // Rows read ahead of their lines, so that each row lookup asks the database once per block
-// instead of once per row.
-constexpr int RowsAhead = 256;
+// instead of once per row. A block's rows and their lookups' rows are all that is held.
+constexpr int RowsAhead = 1000;
 
 ExportObserver& nobody() {
     static ExportObserver none;
@@ -35,17 +35,28 @@ QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows) {
     return block;
 }
 
-// Asks the layout's row lookups for every row of the block. A row without the key column
-// gives an empty key, which is never asked: its line fails on the column and gets its
-// substitute line.
+// Asks the layout's row lookups for every row of the block, in their order, so that a lookup
+// keyed by another's row finds that row prefetched. A row without the key column gives an empty
+// key, which matches nothing: its line fails on the column and gets its substitute line.
 void prefetchRowLookups(const ExportLayout& layout, db::QueryDataSet& work,
-                        const QList<db::RowSnapshot>& block) {
+                        const QList<db::RowSnapshot>& block, ExportObserver& observer,
+                        int rowNumber) {
     for (const RowLookup& rowLookup : layout.rowLookups) {
         QStringList keys;
         keys.reserve(block.size());
-        for (const db::RowSnapshot& row : block)
-            keys.append(keyOf(row, rowLookup.keyColumn));
+        for (const db::RowSnapshot& row : block) {
+            if (rowLookup.via)
+                keys.append(work.prefetchedField(*rowLookup.via, keyOf(row, rowLookup.viaKeyColumn),
+                                                 rowLookup.keyColumn));
+            else
+                keys.append(keyOf(row, rowLookup.keyColumn));
+        }
         work.prefetch(*rowLookup.lookup, keys);
+        // The window repaints, and a cancel is heard, between two statements, not only between
+        // two lines.
+        observer.rowsDone(rowNumber);
+        if (observer.cancelRequested())
+            throw ExportCancelled();
     }
 }
 
@@ -164,7 +175,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     const QString& keyColumn = table.keyColumn;
     while (!rows.eof()) {
         const QList<db::RowSnapshot> block = readAhead(rows);
-        prefetchRowLookups(layout, work, block);
+        prefetchRowLookups(layout, work, block, observer_, rowNumber);
         for (const db::RowSnapshot& row : block) {
             // Every row counts, also one that gets its substitute line.
             ++rowNumber;

@@ -2,15 +2,21 @@
 
 namespace {
 
-// Only how many media carry a title matters; a popular title is shared by hundreds.
-const QString TitelSql = QStringLiteral("select count(*) as n from artikel where titel = ?");
-const QString VerlagSql = QStringLiteral("select * from betrieb where bt_id = ?");
-const QString VerlagsortSql = QStringLiteral("select * from adresse where ad_id = ?");
+// Only how many media carry a title matters; a popular title is shared by hundreds. Grouped by
+// the title, so that many titles can be counted at once; a title without media gives no row.
+const db::KeyedLookup TitelAnzahl = db::KeyedLookup::byText(
+    QStringLiteral("select titel, count(*) as n from artikel where titel = ? group by titel"),
+    QStringLiteral("titel"));
+const db::KeyedLookup Verlag(QStringLiteral("select * from betrieb where bt_id = ?"),
+                             QStringLiteral("bt_id"), db::QueryParam::Kind::Number);
+const db::KeyedLookup Verlagsort(QStringLiteral("select * from adresse where ad_id = ?"),
+                                 QStringLiteral("ad_id"), db::QueryParam::Kind::Text);
 const db::KeyedLookup AutorInfo(
     QStringLiteral("select * from artikel_info where ar_id = ? and info_gruppe = 'AUTOR'"),
     QStringLiteral("ar_id"), db::QueryParam::Kind::Text);
-const QString AutorNameSql =
-    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'AUTOR'");
+const db::KeyedLookup AutorName = db::KeyedLookup::byText(
+    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'AUTOR'"),
+    QStringLiteral("wert"));
 
 QString buildArtikel(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetArtikelLine(work, row);
@@ -62,7 +68,7 @@ bool OVD::IsDoppelterTitel(db::QueryDataSet& work, const QString& titel) {
         return false;
     bool shared = false;
     const auto countOthers = [&] {
-        runLookup(work, TitelSql, {db::QueryParam::text(titel)});
+        runLookup(work, TitelAnzahl, titel);
         if (work.field(u"n").toLongLong() > 1) {
             shared = true;
             return;
@@ -70,7 +76,7 @@ bool OVD::IsDoppelterTitel(db::QueryDataSet& work, const QString& titel) {
         const QString cleaned = RemoveLineBreaks(titel);
         if (cleaned == titel)
             return;
-        runLookup(work, TitelSql, {db::QueryParam::text(cleaned)});
+        runLookup(work, TitelAnzahl, cleaned);
         shared = work.field(u"n").toLongLong() > 0;
     };
     return !db::failureOf(countOthers) && shared;
@@ -78,10 +84,10 @@ bool OVD::IsDoppelterTitel(db::QueryDataSet& work, const QString& titel) {
 
 // Publisher name and place; both empty for an unknown publisher.
 QStringList OVD::GetVerlag(db::QueryDataSet& work, const QString& verlagId) {
-    runKeyLookup(work, VerlagSql, {db::QueryParam::number(verlagId)});
+    runKeyLookup(work, Verlag, verlagId);
     const QString name = work.field(u"name_1");
     const QString adresseId = work.field(u"id_hauptadresse");
-    runKeyLookup(work, VerlagsortSql, {db::QueryParam::text(adresseId)});
+    runKeyLookup(work, Verlagsort, adresseId);
     return {name, work.field(u"ort")};
 }
 
@@ -91,7 +97,7 @@ QStringList OVD::GetAutor(db::QueryDataSet& work, const QString& arId) {
     const QString schluessel = work.field(u"s_typ_arin");
     if (schluessel.isEmpty())
         return {QString(), QString()};
-    runKeyLookup(work, AutorNameSql, {db::QueryParam::text(schluessel)});
+    runKeyLookup(work, AutorName, schluessel);
     return {QString(), work.field(u"aufloesung")};
 }
 
@@ -109,7 +115,13 @@ const ExportLayout& layouts::artikel() {
         // All 26 fields empty: as many separators as a record line has.
         .substituteLine = QString(25, u'~'),
         .build = &buildArtikel,
-        .rowLookups = {{&AutorInfo, QStringLiteral("ar_id")}},
+        .rowLookups = {{&TitelAnzahl, QStringLiteral("titel")},
+                       {&Verlag, QStringLiteral("id_verlag")},
+                       {&Verlagsort, QStringLiteral("id_hauptadresse"), &Verlag,
+                        QStringLiteral("id_verlag")},
+                       {&AutorInfo, QStringLiteral("ar_id")},
+                       {&AutorName, QStringLiteral("s_typ_arin"), &AutorInfo,
+                        QStringLiteral("ar_id")}},
     };
     return layout;
 }

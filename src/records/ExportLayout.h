@@ -10,12 +10,15 @@
 
 class OVD;
 
-// A lookup that the builder runs for every row, keyed by one of the row's columns. The driver
-// asks it for a block of rows at once before it builds their lines; the lines then find their
-// rows without asking the database. A key the driver did not ask for is asked by the line.
+// A lookup that the builder runs for every row, keyed by one of the row's columns, or by a column
+// of the first row that another row lookup (listed before it) gives for the row. The driver asks
+// it for a block of rows at once before it builds their lines; the lines then find their rows
+// without asking the database. A key the driver did not ask for is asked by the line.
 struct RowLookup {
     const db::KeyedLookup* lookup;
     QString keyColumn;
+    const db::KeyedLookup* via = nullptr; // the lookup whose first row has keyColumn
+    QString viaKeyColumn = {};            // the row's column that keys `via`
 };
 
 // What the export driver needs of one file's record builder: the header, the source queries,

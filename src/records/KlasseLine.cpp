@@ -1,6 +1,26 @@
 #include "OVD.h"
 
+#include <stdexcept>
+
 namespace {
+
+// The teachers linked to a class as class teacher (link type 0) or deputy (1). Which of several
+// comes first is up to the join's plan: a class with more than one is asked on its own.
+QString klassenlehrerSql(int typ) {
+    return QStringLiteral("select lehrer.le_kuerzel, lehrer.name_1, lehrer.name_2, lehrer.name_3, "
+                          "klasse.kl_id, kl_ls.ls_id, lehr_sc.le_id, kl_ls.s_typ_kl_ls "
+                          "from klasse "
+                          "inner join kl_ls on klasse.kl_id = kl_ls.kl_id "
+                          "inner join lehr_sc on kl_ls.ls_id = lehr_sc.ls_id "
+                          "inner join lehrer on lehr_sc.le_id = lehrer.le_id "
+                          "where klasse.kl_id = ? and kl_ls.s_typ_kl_ls = %1")
+        .arg(typ);
+}
+
+const db::KeyedLookup Klassenlehrer = db::KeyedLookup::ofJoin(
+    klassenlehrerSql(0), QStringLiteral("klasse.kl_id"), db::QueryParam::Kind::Number);
+const db::KeyedLookup Stellvertreter = db::KeyedLookup::ofJoin(
+    klassenlehrerSql(1), QStringLiteral("klasse.kl_id"), db::QueryParam::Kind::Number);
 
 QString buildKlasse(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetKlasseLine(work, row);
@@ -29,17 +49,16 @@ QString OVD::GetKlasseLine(db::QueryDataSet& work, const db::Row& row) {
 // The class teacher (link type "0") or the deputy ("1"): the abbreviation of the first teacher
 // linked, or the teacher's id when the abbreviation is empty; empty without a link.
 QString OVD::GetKlassenlehrerKZ(db::QueryDataSet& work, const QString& klId, const QString& typ) {
-    runKeyLookup(
-        work,
-        QStringLiteral("select lehrer.le_kuerzel, lehrer.name_1, lehrer.name_2, lehrer.name_3, "
-                       "klasse.kl_id, kl_ls.ls_id, lehr_sc.le_id, kl_ls.s_typ_kl_ls "
-                       "from klasse "
-                       "inner join kl_ls on klasse.kl_id = kl_ls.kl_id "
-                       "inner join lehr_sc on kl_ls.ls_id = lehr_sc.ls_id "
-                       "inner join lehrer on lehr_sc.le_id = lehrer.le_id "
-                       "where klasse.kl_id = ? and kl_ls.s_typ_kl_ls = ?"),
-        {db::QueryParam::number(klId), db::QueryParam::number(typ)});
+    runKeyLookup(work, KlassenlehrerLookup(typ), klId);
     return CopyWideText(CopyText(DefaultIfEmpty(work.field(u"le_kuerzel"), work.field(u"le_id"))));
+}
+
+const db::KeyedLookup& OVD::KlassenlehrerLookup(const QString& typ) {
+    if (typ == u"0")
+        return Klassenlehrer;
+    if (typ == u"1")
+        return Stellvertreter;
+    throw std::logic_error("a class-teacher link is of type 0 or 1");
 }
 
 const ExportLayout& layouts::klasse() {
@@ -68,6 +87,8 @@ const ExportLayout& layouts::klasse() {
         // class that could not be read.
         .substituteLine = QString(23, u'~'),
         .build = &buildKlasse,
+        .rowLookups = {{&Klassenlehrer, QStringLiteral("kl_id")},
+                       {&Stellvertreter, QStringLiteral("kl_id")}},
     };
     return layout;
 }

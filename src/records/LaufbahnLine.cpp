@@ -50,7 +50,9 @@ const ExportLayout& layouts::laufbahn() {
         // read.
         .substituteLine = QString(7, u'~'),
         .build = &buildLaufbahn,
-        .rowLookups = {{&Laufbahn, QStringLiteral("pu_id")}},
+        .rowLookups = {{&Laufbahn, QStringLiteral("pu_id")},
+                       {&OVD::KlassenlehrerLookup(QStringLiteral("0")),
+                        QStringLiteral("akt_kl_id")}},
     };
     return layout;
 }

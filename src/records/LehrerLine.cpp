@@ -6,6 +6,13 @@ namespace {
 const db::KeyedLookup Schulzeit(QStringLiteral("select * from lehr_sc where le_id = ?"),
                                 QStringLiteral("le_id"), db::QueryParam::Kind::Text);
 
+// Any key group: the first row with this value decides.
+const db::KeyedLookup Schluessel = db::KeyedLookup::byText(
+    QStringLiteral("select * from schluessel where wert = ?"), QStringLiteral("wert"));
+const db::KeyedLookup Rechtsverhaeltnis = db::KeyedLookup::byText(
+    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'RECHTS-VER'"),
+    QStringLiteral("wert"));
+
 QString buildLehrer(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetLehrerLine(work, row);
 }
@@ -58,8 +65,7 @@ QString OVD::GetLehrerLine(db::QueryDataSet& work, const db::Row& row) {
 QString OVD::GetSchluesselKuerzel(db::QueryDataSet& work, const QString& wert) {
     if (wert.isEmpty())
         return {};
-    runKeyLookup(work, QStringLiteral("select * from schluessel where wert = ?"),
-                 {db::QueryParam::text(wert)});
+    runKeyLookup(work, Schluessel, wert);
     return work.field(u"km_kuerzel");
 }
 
@@ -67,10 +73,7 @@ QString OVD::GetSchluesselKuerzel(db::QueryDataSet& work, const QString& wert) {
 QString OVD::GetRechtsverhaeltnis(db::QueryDataSet& work, const QString& wert) {
     if (wert.isEmpty())
         return {};
-    runKeyLookup(work,
-                 QStringLiteral("select * from schluessel where wert = ? and kennzeichen = "
-                                "'RECHTS-VER'"),
-                 {db::QueryParam::text(wert)});
+    runKeyLookup(work, Rechtsverhaeltnis, wert);
     return work.field(u"km_kuerzel");
 }
 
@@ -140,7 +143,9 @@ const ExportLayout& layouts::lehrer() {
         // shape the importer knows for a teacher that could not be read.
         .substituteLine = QStringLiteral("Fehler") + QString(123, u'~'),
         .build = &buildLehrer,
-        .rowLookups = {{&Schulzeit, QStringLiteral("le_id")}},
+        .rowLookups = {{&Schulzeit, QStringLiteral("le_id")},
+                       {&Schluessel, QStringLiteral("dienstbezeichnung")},
+                       {&Rechtsverhaeltnis, QStringLiteral("s_rechtsverhaeltnis")}},
     };
     return layout;
 }

@@ -22,3 +22,7 @@ void OVD::runLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const
 void OVD::runKeyLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
     work.lookup(sql, std::move(params), db::Reuse::ForExport);
 }
+
+void OVD::runKeyLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const QString& key) {
+    work.lookup(lookup.sql(), {lookup.param(key)}, db::Reuse::ForExport);
+}

@@ -39,6 +39,9 @@ public:
     QString GetJahrgang(db::QueryDataSet& work, const QString& klasse);
     QStringList GetBezugspersonen(const db::Row& row, db::QueryDataSet& work, const QString& puId,
                                   const QString& hauptadresseId);
+    // Every address of a student, the main address among them; GetBezugspersonen leaves that
+    // one out.
+    static const db::KeyedLookup& BezugspersonenLookup();
     QStringList GetKontaktSchueler(const db::Row& row);
     QStringList GetKontaktBezugsperson(const db::Row& address);
 
@@ -51,6 +54,8 @@ public:
     // Classes (KlasseLine.cpp)
     QString GetKlasseLine(db::QueryDataSet& work, const db::Row& row);
     QString GetKlassenlehrerKZ(db::QueryDataSet& work, const QString& klId, const QString& typ);
+    // The class-teacher lookup of a link type ("0" or "1"), keyed by the class id.
+    static const db::KeyedLookup& KlassenlehrerLookup(const QString& typ);
 
     // Companies (BetriebLine.cpp)
     QString GetBetriebLine(const db::Row& row);
@@ -97,6 +102,8 @@ protected:
     // not change while a file is written: its result serves every line of the file.
     static void runKeyLookup(db::QueryDataSet& work, const QString& sql,
                              QList<db::QueryParam> params);
+    static void runKeyLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup,
+                             const QString& key);
 
 private:
     // The line's text once its field count matches the layout; throws when it does not.

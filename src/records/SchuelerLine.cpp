@@ -17,15 +17,21 @@ const db::KeyedLookup StaatInfo(QStringLiteral("select s_typ_puin, pu_id from sc
                                 QStringLiteral("pu_id"), Kind::Number);
 const db::KeyedLookup Betrieb(QStringLiteral("select * from pj_bt where pj_id = ?"),
                               QStringLiteral("pj_id"), Kind::Number);
-const QString BerufsNrSql = QStringLiteral(
-    "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFS-NR'");
-const QString BerufsfeldSql = QStringLiteral(
-    "select aufloesung from schluessel where wert = ? and kennzeichen = 'BERUFSFELD'");
+const db::KeyedLookup BerufsNr = db::KeyedLookup::byText(
+    QStringLiteral(
+        "select aufloesung, wert from schluessel where wert = ? and kennzeichen = 'BERUFS-NR'"),
+    QStringLiteral("wert"));
+const db::KeyedLookup Berufsfeld = db::KeyedLookup::byText(
+    QStringLiteral(
+        "select aufloesung, wert from schluessel where wert = ? and kennzeichen = 'BERUFSFELD'"),
+    QStringLiteral("wert"));
 const db::KeyedLookup SchulSatz(QStringLiteral("select * from schue_sc where pu_id = ?"),
                                 QStringLiteral("pu_id"), Kind::Number);
 // The class of that name in the latest school year first.
-const QString JahrgangSql = QStringLiteral(
-    "select jahrgang, schul_jahr, klasse from klasse where klasse = ? order by schul_jahr desc");
+const db::KeyedLookup Jahrgang =
+    db::KeyedLookup::byText(QStringLiteral("select jahrgang, schul_jahr, klasse from klasse where "
+                                           "klasse = ? order by schul_jahr desc"),
+                            QStringLiteral("klasse"));
 
 QString buildSchueler(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetSchuelerLine(work, row);
@@ -174,13 +180,13 @@ QStringList OVD::GetBerufsdaten(db::QueryDataSet& work, const QString& pjId) {
 
     QStringList fields = {QString(), QString()};
     if (!berufsNr.isEmpty()) {
-        runKeyLookup(work, BerufsNrSql, {db::QueryParam::text(berufsNr)});
+        runKeyLookup(work, BerufsNr, berufsNr);
         fields = {berufsNr, work.field(u"aufloesung")};
     }
     if (berufsfeld.isEmpty()) {
         fields.append(QString());
     } else {
-        runKeyLookup(work, BerufsfeldSql, {db::QueryParam::text(berufsfeld)});
+        runKeyLookup(work, Berufsfeld, berufsfeld);
         fields.append(work.field(u"aufloesung"));
     }
     return fields;
@@ -217,7 +223,7 @@ QStringList OVD::GetAussiedlerFlags(db::QueryDataSet& work, const QString& puId)
 }
 
 QString OVD::GetJahrgang(db::QueryDataSet& work, const QString& klasse) {
-    runKeyLookup(work, JahrgangSql, {db::QueryParam::text(klasse)});
+    runKeyLookup(work, Jahrgang, klasse);
     const QString jahrgang = work.field(u"jahrgang");
     bool whole = false;
     jahrgang.toInt(&whole);
@@ -276,7 +282,15 @@ const ExportLayout& layouts::schueler() {
         .rowLookups = {{&Schuljahr, QStringLiteral("akt_pj_id")},
                        {&StaatInfo, QStringLiteral("pu_id")},
                        {&Betrieb, QStringLiteral("akt_pj_id")},
-                       {&SchulSatz, QStringLiteral("pu_id")}},
+                       {&BerufsNr, QStringLiteral("s_berufs_nr"), &Schuljahr,
+                        QStringLiteral("akt_pj_id")},
+                       {&Berufsfeld, QStringLiteral("s_berufsfeld"), &Schuljahr,
+                        QStringLiteral("akt_pj_id")},
+                       {&SchulSatz, QStringLiteral("pu_id")},
+                       {&OVD::BezugspersonenLookup(), QStringLiteral("pu_id")},
+                       // The line asks for "unbekannt" or "inaktiv" instead where the class is
+                       // missing or the student inactive.
+                       {&Jahrgang, QStringLiteral("akt_klasse")}},
     };
     return layout;
 }

@@ -3,9 +3,14 @@
 // in every file the same bytes in every line. Rows come in the order the source database
 // delivers them (no source query sorts), and a server's join may deliver them in another order
 // than SQLite; so the record lines are compared as a whole set, the header line in its place.
+// Then, on each engine, every file written with the lookups asked per block of rows against the
+// same file's lines built one row at a time, each asking its own lookups.
 #include "DemoDatabase.h"
 #include "ExportCli.h"
 #include "ExportFiles.h"
+#include "ExportRun.h"
+#include "ExportTables.h"
+#include "OVD.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -22,6 +27,72 @@ QList<QByteArray> lines(const QByteArray& bytes) {
     return bytes.split('\n');
 }
 
+// Keys that a loose comparison of texts (case, accents, trailing blanks) takes for the same, NULL
+// and empty keys, keys asked by many rows, a student's addresses without an id, and rows whose
+// lookup key comes from another lookup's row.
+QStringList trickyRows() {
+    return {
+        // Titles: asked alone where they are alike, counted together otherwise.
+        QStringLiteral("insert into artikel (ar_id, artikelnummer, titel, id_verlag) values "
+                       "(900001, 'T1', 'Faust', 900100), (900002, 'T2', 'faust', 900100), "
+                       "(900003, 'T3', 'Faust ', 900101), (900004, 'T4', 'Fäust', NULL), "
+                       "(900005, 'T5', 'Einzel', 900102), (900006, 'T6', NULL, NULL), "
+                       "(900007, 'T7', '', 900100), (900008, 'T8', 'Faust', 900103), "
+                       "(900009, 'T9', 'Mit\nUmbruch', NULL), "
+                       "(900010, 'T10', 'MitUmbruch', NULL)"),
+        QStringLiteral("insert into artikel_info (ar_id, info_gruppe, s_typ_arin) values "
+                       "(900001, 'AUTOR', 'aut-x'), (900002, 'AUTOR', 'AUT-X'), "
+                       "(900003, 'AUTOR', 'aut-x '), (900005, 'AUTOR', 'aut-y'), "
+                       "(900005, 'AUTOR', 'aut-z'), (900006, 'AUTOR', '')"),
+        QStringLiteral(
+            "insert into schluessel (kennzeichen, wert, aufloesung, km_kuerzel) values "
+            "('AUTOR', 'aut-x', 'Klein', 'k'), ('AUTOR', 'AUT-X', 'Gross', 'g'), "
+            "('AUTOR', 'aut-y', 'Erster', 'e1'), ('AUTOR', 'aut-y', 'Zweiter', 'e2'), "
+            "('BERUFS-NR', 'b-1', 'Baecker', 'b'), ('BERUFS-NR', 'B-1', 'BAECKER', 'B'), "
+            "('BERUFSFELD', 'f 1', 'Feld', 'f'), ('BERUFSFELD', 'F 1 ', 'FELD', 'F')"),
+        QStringLiteral("insert into adresse (ad_id, pu_id, name_1, ort) values "
+                       "(900200, NULL, 'Verlag A', 'Aort'), (900201, NULL, 'Verlag B', 'Bort'), "
+                       "(900300, 900500, 'Schueler', 'Sort'), (NULL, 900500, 'Ohne Id', 'X'), "
+                       "(900301, 900500, 'Mutter', 'M'), (900302, 900500, 'Vater', 'V'), "
+                       "(900303, 900501, 'Allein', 'A'), (900304, 900501, 'Einzige', 'E')"),
+        QStringLiteral("insert into betrieb (bt_id, id_hauptadresse) values (900100, 900200), "
+                       "(900101, 900201), (900102, NULL), (900102, 900200)"),
+        QStringLiteral("insert into schueler (pu_id, akt_sc_id, akt_kl_id, akt_pj_id, akt_klasse, "
+                       "id_hauptadresse, name_1) values "
+                       "(900500, NULL, 900700, 900600, '7a', 900300, 'Eins'), "
+                       "(900501, NULL, 900701, 900601, '7A', 900303, 'Zwei'), "
+                       "(900502, NULL, NULL, NULL, '7a ', 900301, 'Drei')"),
+        QStringLiteral("insert into schue_sj (pj_id, pu_id, vorgang_schuljahr, vorgang_lfd, "
+                       "vorgang_akt_satz_jn, s_berufs_nr, s_berufsfeld) values "
+                       "(900600, 900500, '2024', '1', 'J', 'b-1', 'f 1'), "
+                       "(900601, 900501, '2024', '1', 'J', 'B-1', 'F 1 ')"),
+        QStringLiteral("insert into klasse (kl_id, sc_id, klasse, jahrgang, schul_jahr) values "
+                       "(900700, NULL, '7a', '7', '2024'), (900701, NULL, '7A', '8', '2024'), "
+                       "(900702, NULL, '7a ', '9', '2023')"),
+    };
+}
+
+// The lines of a file built one row at a time, each line asking its own lookups, as the export
+// driver built them before it asked per block.
+QStringList linesAskedAlone(const TestDatabase& db, const ExportTable& table,
+                            const QString& schoolId) {
+    Connected connected(db);
+    LineNotes notes;
+    OVD ovd(notes);
+    const ExportLayout& layout = table.layout();
+    if (table.filtered(false))
+        connected.rows.open(layout.schoolQuery, {db::QueryParam::text(schoolId)});
+    else
+        connected.rows.open(layout.sourceQuery);
+    QStringList lines;
+    for (int row = 1; !connected.rows.eof(); connected.rows.next(), ++row) {
+        connected.work.forgetLookups(db::Reuse::ForRow);
+        notes.startLine();
+        lines << layout.build(ovd, connected.work, connected.rows, row);
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestEngineExport : public QObject {
@@ -29,11 +100,17 @@ class TestEngineExport : public QObject {
 
     // DSNs of the demo database per backend and number of schools.
     QMap<QPair<Backend, int>, QString> dsns_;
+    // The demo database with tricky rows, per backend.
+    QHash<Backend, TestDatabase> tricky_;
 
 private slots:
     void initTestCase();
     void fullExportMatches_data();
     void fullExportMatches();
+    void blocksGiveWhatEachLineAsksAlone_data();
+    void blocksGiveWhatEachLineAsksAlone();
+    void furtherAddressesAreThoseTheDatabaseLeaves_data();
+    void furtherAddressesAreThoseTheDatabaseLeaves();
 };
 
 void TestEngineExport::initTestCase() {
@@ -48,6 +125,10 @@ void TestEngineExport::initTestCase() {
                                           .arg(schools),
                                       300, schools)
                              .dsn());
+        const QString name = TestDatabase::backendName(backend) + QStringLiteral("_tricky");
+        TestDatabase db = demoDatabase(backend, name, 300, 2);
+        db.exec(trickyRows());
+        tricky_.insert(backend, db);
     }
 }
 
@@ -120,6 +201,88 @@ void TestEngineExport::fullExportMatches() {
     }
     // The comparison covered real content: the students of the school (300 in all).
     QVERIFY(readLines(fromServer.filePath(QStringLiteral("Schueler.txt"))).size() > 100);
+}
+
+void TestEngineExport::blocksGiveWhatEachLineAsksAlone_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("table");
+    for (Backend backend : TestDatabase::AllBackends) {
+        for (const QString& table : exportTableNames())
+            QTest::newRow(qPrintable(TestDatabase::backendName(backend) + u'/' + table))
+                << backend << table;
+    }
+}
+
+void TestEngineExport::blocksGiveWhatEachLineAsksAlone() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, table);
+    if (!tricky_.contains(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    const TestDatabase& db = tricky_[backend];
+    QString schoolId;
+    {
+        Connected connected(db);
+        connected.work.lookup(QStringLiteral("select min(sc_id) as id from schule"), {});
+        schoolId = connected.work.field(u"id");
+    }
+    QTemporaryDir dir;
+    QStringList inBlocks = exportTable(db, table, dir.path(), schoolId);
+    QVERIFY(!inBlocks.isEmpty());
+    inBlocks.removeFirst(); // the header
+    const QStringList alone = linesAskedAlone(db, *findExportTable(table), schoolId);
+    QCOMPARE(inBlocks.size(), alone.size());
+    for (qsizetype i = 0; i < alone.size(); ++i)
+        QCOMPARE(inBlocks[i], alone[i]);
+}
+
+void TestEngineExport::furtherAddressesAreThoseTheDatabaseLeaves_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("puId");
+    QTest::addColumn<QString>("hauptadresseId");
+    for (Backend backend : TestDatabase::AllBackends) {
+        const auto row = [&](const char* name, const char* puId, const char* main) {
+            QTest::newRow(
+                qPrintable(TestDatabase::backendName(backend) + u'/' + QLatin1String(name)))
+                << backend << QString::fromLatin1(puId) << QString::fromLatin1(main);
+        };
+        row("main address among them", "900500", "900300");
+        row("main address not among them", "900500", "4");
+        row("main address is a further one", "900500", "900301");
+        row("no main address", "900500", "");
+        row("main address no number", "900500", "abc");
+        row("main address not as the database writes it", "900500", " 900300");
+        row("one further address", "900501", "900303");
+        row("no addresses", "900502", "900301");
+    }
+}
+
+void TestEngineExport::furtherAddressesAreThoseTheDatabaseLeaves() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, puId);
+    QFETCH(QString, hauptadresseId);
+    if (!tricky_.contains(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    Connected connected(tricky_[backend]);
+    // The database's own answer: the addresses whose id differs from the main address id bound
+    // as a number.
+    connected.work.lookup(
+        QStringLiteral("select name_1 from adresse where pu_id = ? and ad_id <> ?"),
+        {db::QueryParam::number(puId), db::QueryParam::number(hauptadresseId)});
+    QStringList names;
+    for (; !connected.work.eof(); connected.work.next())
+        names << connected.work.field(u"name_1");
+    const QString person2 = names.size() >= 2 ? names[0] : QString();
+    const QString person1 = names.size() >= 2 ? names[1] : names.value(0);
+
+    connected.rows.open(QStringLiteral("select * from schueler where pu_id = ?"),
+                        {db::QueryParam::number(puId)});
+    LineNotes notes;
+    OVD ovd(notes);
+    const QStringList fields =
+        ovd.GetBezugspersonen(connected.rows, connected.work, puId, hauptadresseId);
+    // NameBezPers2 and NameBezPers1.
+    QCOMPARE(fields.value(0), person2);
+    QCOMPARE(fields.value(22), person1);
 }
 
 QTEST_GUILESS_MAIN(TestEngineExport)

@@ -115,6 +115,8 @@ private slots:
     void rejectedQueryLeavesConnectionUsable();
     void prefetchGivesWhatEachLookupGives_data();
     void prefetchGivesWhatEachLookupGives();
+    void prefetchOfTextKeysGivesWhatEachLookupGives_data();
+    void prefetchOfTextKeysGivesWhatEachLookupGives();
     void prefetchOfRefusedLookupLeavesItToTheLine_data();
     void prefetchOfRefusedLookupLeavesItToTheLine();
 
@@ -457,12 +459,106 @@ void TestEngines::prefetchGivesWhatEachLookupGives() {
     // What changes now does not reach the prefetched keys: they do not ask again.
     database(backend)->exec({QStringLiteral("update %1 set name = 'neu'").arg(table)});
     for (const QString& key : keys) {
-        const QString expected =
-            db::KeyedLookup::isBatchable(key) ? before.value(key) : rowsOf(key, db::Reuse::Never);
+        const QString expected = lookup.isBatchable(key) || lookup.matchesNothing(key)
+                                     ? before.value(key)
+                                     : rowsOf(key, db::Reuse::Never);
         QCOMPARE(rowsOf(key, db::Reuse::ForRow), expected);
     }
     q.forgetPrefetched();
     QCOMPARE(rowsOf(QStringLiteral("1"), db::Reuse::ForRow), QStringLiteral("neu/1"));
+}
+
+void TestEngines::prefetchOfTextKeysGivesWhatEachLookupGives_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("loose");
+    const struct {
+        const char* name;
+        const char* sql;
+    } lookups[] = {
+        {"rows", "select * from %1 where k = ?"},
+        {"ordered", "select * from %1 where k = ? order by seq desc"},
+        {"grouped count", "select k, count(*) as n from %1 where k = ? group by k"},
+    };
+    for (Backend b : AllBackends) {
+        for (const auto& lookup : lookups) {
+            for (bool loose : {false, true})
+                QTest::newRow(
+                    qPrintable(tag(b, lookup.name) + (loose ? QStringLiteral("/case-insensitive")
+                                                            : QStringLiteral("/exact"))))
+                    << b << QString::fromLatin1(lookup.sql) << loose;
+        }
+    }
+}
+
+void TestEngines::prefetchOfTextKeysGivesWhatEachLookupGives() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, sql);
+    QFETCH(bool, loose);
+    SKIP_WITHOUT(backend);
+    // A column that compares case-insensitively, as many a school's database does: the answer of
+    // a block then holds rows whose key reads otherwise than the key asked for.
+    QString collation;
+    if (loose && backend == Backend::Sqlite)
+        collation = QStringLiteral(" COLLATE NOCASE");
+    if (backend == Backend::MariaDb)
+        collation = loose ? QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci")
+                          : QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+    if (loose && backend == Backend::PostgreSql) {
+        database(backend)->exec(
+            {QStringLiteral("create collation if not exists ohne_fall (provider = icu, "
+                            "locale = 'und-u-ks-level2', deterministic = false)")});
+        collation = QStringLiteral(" COLLATE ohne_fall");
+    }
+    static int tables = 0;
+    const QString table = QStringLiteral("texte%1").arg(++tables);
+    database(backend)->exec(
+        {QStringLiteral("create table %1 (k VARCHAR(20)%2, seq INTEGER, name VARCHAR(20))")
+             .arg(table, collation),
+         QStringLiteral("insert into %1 values ('Abc', 1, 'a1'), ('abc', 2, 'a2'), "
+                        "('Abc', 3, 'a3'), ('ABC ', 4, 'a4'), ('xyz', 5, 'x1'), "
+                        "('Xyz', 6, 'x2'), ('solo', 7, 's1'), ('solo', 8, 's2'), "
+                        "('Müller', 9, 'm1'), ('Muller', 10, 'm2'), ('MÜLLER', 11, 'm3'), "
+                        "(NULL, 12, 'ohne'), ('', 13, 'leer'), ('allein', 14, 'e1'), "
+                        "('gleich', 15, 'g1'), ('gleich', 15, 'g2')")
+             .arg(table)});
+    const db::KeyedLookup lookup = db::KeyedLookup::byText(sql.arg(table), QStringLiteral("k"));
+
+    QueryDataSet q;
+    connect(q, backend);
+    const auto rowsOf = [&](const QString& key, db::Reuse reuse) {
+        QStringList values;
+        q.lookup(lookup.sql(), {lookup.param(key)}, reuse);
+        for (; !q.eof(); q.next()) {
+            QStringList row;
+            for (const QString& column : q.fieldNames())
+                row << q.field(column);
+            values << row.join(u'/');
+        }
+        return values.join(u' ');
+    };
+    // Alike but for case, accents or trailing blanks; asked twice; no key; no row; one of a kind
+    // whose only row reads otherwise (case-insensitively); rows alike in the order.
+    const QStringList keys = {
+        QStringLiteral("Abc"),    QStringLiteral("abc"),
+        QStringLiteral("ABC "),   QStringLiteral("xyz"),
+        QStringLiteral("solo"),   QStringLiteral("solo"),
+        QStringLiteral("Müller"), QStringLiteral("MÜLLER"),
+        QStringLiteral("Muller"), QString(),
+        QStringLiteral("keiner"), QStringLiteral("ALLEIN"),
+        QStringLiteral(" solo"),  QStringLiteral("gleich"),
+    };
+    QHash<QString, QString> before;
+    for (const QString& key : keys)
+        before.insert(key, rowsOf(key, db::Reuse::Never));
+
+    q.prefetch(lookup, keys);
+    for (const QString& key : keys)
+        QCOMPARE(rowsOf(key, db::Reuse::ForRow), before.value(key));
+    // A key of its own kind was asked in the block: a change now does not reach it.
+    database(backend)->exec({QStringLiteral("update %1 set name = 'neu', seq = 0").arg(table)});
+    QCOMPARE(rowsOf(QStringLiteral("solo"), db::Reuse::ForRow),
+             before.value(QStringLiteral("solo")));
 }
 
 void TestEngines::prefetchOfRefusedLookupLeavesItToTheLine_data() {
