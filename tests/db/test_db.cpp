@@ -5,6 +5,7 @@
 #include "QueryDataSet.h"
 #include "TableDataSet.h"
 #include "TestDatabase.h"
+#include "ValueText.h"
 
 #include <QAbstractItemModel>
 #include <QtTest>
@@ -26,6 +27,10 @@ private slots:
     void connectionStringKeepsOrder();
     void odbcValue_data();
     void odbcValue();
+    void decimalText_data();
+    void decimalText();
+    void floatingText_data();
+    void floatingText();
 
     void valueText_data();
     void valueText();
@@ -125,6 +130,69 @@ void TestDb::odbcValue() {
     QFETCH(QString, value);
     QFETCH(QString, expected);
     QCOMPARE(ConnectionString::odbcValue(value), expected);
+}
+
+void TestDb::decimalText_data() {
+    // The texts drivers hand out for exact decimals; empty expected: no number.
+    QTest::addColumn<QString>("driverText");
+    QTest::addColumn<QString>("expected");
+    const std::pair<const char*, const char*> cases[] = {
+        {"12.50", "12.5"},
+        {"100.00", "100"},
+        {"-0.50", "-0.5"},
+        {"1000000", "1000000"},
+        {"0.000", "0"},
+        {"-0.00", "0"},
+        {"+12.5", "12.5"},
+        {" 7 ", "7"},
+        {"007.10", "7.1"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"1E+6", "1000000"},
+        {"1.5e+20", "150000000000000000000"},
+        {"-2.5E-3", "-0.0025"},
+        {"12345678901234567890.123456789", "12345678901234567890.123456789"},
+        {"1,25", "1.25"},
+        {"", ""},
+        {"-", ""},
+        {"abc", ""},
+        {"1.2.3", ""},
+        {"1e", ""},
+        {"1e99999", ""},
+    };
+    for (const auto& [driverText, expected] : cases)
+        QTest::newRow(driverText) << QString::fromLatin1(driverText)
+                                  << QString::fromLatin1(expected);
+}
+
+void TestDb::decimalText() {
+    QFETCH(QString, driverText);
+    QFETCH(QString, expected);
+    const std::optional<QString> text = db::decimalText(driverText);
+    QCOMPARE(text.value_or(QString()), expected);
+    QCOMPARE(text.has_value(), !expected.isEmpty());
+}
+
+void TestDb::floatingText_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("round double") << 1000000.0 << false << "1000000";
+    QTest::newRow("large double") << 1e21 << false << "1000000000000000000000";
+    QTest::newRow("small double") << 0.00001 << false << "0.00001";
+    QTest::newRow("double tenth") << 0.1 << false << "0.1";
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << false << "0.30000000000000004";
+    QTest::newRow("negative zero") << -0.0 << false << "0";
+    QTest::newRow("real tenth") << double(0.1f) << true << "0.1";
+    QTest::newRow("real of a double") << 0.1 << true << "0.1";
+    QTest::newRow("negative real") << double(-2.25f) << true << "-2.25";
+}
+
+void TestDb::floatingText() {
+    QFETCH(double, value);
+    QFETCH(bool, real);
+    QFETCH(QString, expected);
+    QCOMPARE(real ? db::realText(value) : db::doubleText(value), expected);
 }
 
 void TestDb::valueText_data() {
