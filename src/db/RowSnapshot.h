@@ -20,6 +20,8 @@ public:
         : columns_(std::move(columns)), values_(std::move(values)), failures_(std::move(failures)) {
     }
     QString field(QStringView name) const override;
+    // Every value in column order, those the driver could not convert empty.
+    const QStringList& values() const { return values_; }
 
 private:
     std::shared_ptr<const ColumnIndex> columns_;
