@@ -196,6 +196,10 @@ void QueryDataSet::bufferRest() {
     bufferPos_ = 0;
 }
 
+void QueryDataSet::readRest() {
+    bufferRest();
+}
+
 int QueryDataSet::recordCount() {
     if (!isOpen())
         return 0;

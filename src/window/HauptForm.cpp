@@ -253,14 +253,14 @@ void TFRMOrvandisDBImport::btnConnectClick() {
             tbxPasswort->text(), tbxBenutzername->text(), dataSourceName_);
         TableX.connect(connectionString);
         TableX.open();
-        // Both queries are run once to prove that they run, and closed again: an open streamed
-        // result holds a cursor and a transaction on the server for as long as it is open.
+        // Both results are small and read whole at once: an open streamed result holds a
+        // cursor and a transaction on the server for as long as it is open.
         Query1.connect(connectionString);
         Query1.open();
-        Query1.close();
+        Query1.readRest();
         Querytmp.connect(connectionString);
         Querytmp.open();
-        Querytmp.close();
+        Querytmp.readRest();
         lbxTbl->setEnabled(true);
         {
             // Selecting the first entry does not change the browse table.
