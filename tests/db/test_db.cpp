@@ -27,6 +27,8 @@ private slots:
     void connectionStringKeepsOrder();
     void odbcValue_data();
     void odbcValue();
+    void connectFailureIsNamed_data();
+    void connectFailureIsNamed();
     void decimalText_data();
     void decimalText();
     void floatingText_data();
@@ -130,6 +132,35 @@ void TestDb::odbcValue() {
     QFETCH(QString, value);
     QFETCH(QString, expected);
     QCOMPARE(ConnectionString::odbcValue(value), expected);
+}
+
+void TestDb::connectFailureIsNamed_data() {
+    // A DSN as a user writes it wrongly, and the German reason the command line shows.
+    QTest::addColumn<QStringList>("dsnLines");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("driver not installed")
+        << QStringList{"Driver = /usr/lib/x86_64-linux-gnu/odbc/libnichtda.so", "Database = x"}
+        << "Der ODBC-Treiber der Datenquelle \"%1\" ist nicht installiert.";
+    QTest::newRow("server not reachable")
+        << QStringList{"Driver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so",
+                       "Servername = 127.0.0.1", "Port = 1", "Database = schule"}
+        << "Der Datenbankserver der Datenquelle \"%1\" ist nicht erreichbar.";
+}
+
+void TestDb::connectFailureIsNamed() {
+    QFETCH(QStringList, dsnLines);
+    QFETCH(QString, reason);
+    static int dsns = 0;
+    const QString dsn = QStringLiteral("falsch%1").arg(++dsns);
+    TestDatabase::registerDsn(dsn, dsnLines);
+    QueryDataSet q;
+    try {
+        q.connect(ConnectionString::build(QStringLiteral("geheim"), QStringLiteral("dba"), dsn));
+        QFAIL("connected");
+    } catch (const db::DbError& e) {
+        QVERIFY2(e.message().contains(reason.arg(dsn)), qPrintable(e.message()));
+    }
+    QVERIFY(!q.isConnected());
 }
 
 void TestDb::decimalText_data() {

@@ -589,12 +589,12 @@ void TestEngines::wrongPasswordIsNotShown() {
     const QString role = QStringLiteral("pw_wrong_%1_%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(TestDatabase::backendName(backend));
-    const QString password = QStringLiteral("Richtig;}{=Pass ");
+    const QString password = QStringLiteral("Rxqtz;}{=Kw9v ");
     database(backend)->createLogin(role, password);
     const QString dsn = QStringLiteral("pw_dsn_") + role;
     database(backend)->registerPasswordDsn(dsn);
 
-    const QString wrong = QStringLiteral("Falsch;}{=Geheim ");
+    const QString wrong = QStringLiteral("Fqlzy;}{=Gxhm7 ");
     QueryDataSet q;
     try {
         q.connect(ConnectionString::build(wrong, role, dsn));
