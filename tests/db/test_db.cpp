@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
+#include "RowSnapshot.h"
 #include "TableDataSet.h"
 #include "TestDatabase.h"
 #include "ValueText.h"
@@ -29,6 +30,7 @@ private slots:
     void odbcValue();
     void connectFailureIsNamed_data();
     void connectFailureIsNamed();
+    void unconvertibleValueFailsItsReader();
     void decimalText_data();
     void decimalText();
     void floatingText_data();
@@ -60,6 +62,9 @@ void TestDb::initTestCase() {
          QStringLiteral("insert into werte values (2, '', '2001-03-05', '2001-03-05 13:04:05', "
                         "-7, NULL)"),
          QStringLiteral("insert into werte values (3, NULL, NULL, NULL, 0, 3)"),
+         // SQLite keeps any text in any column; the driver cannot read this one as a number.
+         QStringLiteral("create table kaputt (id INTEGER, betrag NUMERIC(10,2), name VARCHAR(9))"),
+         QStringLiteral("insert into kaputt values (1, 'zwölf', 'Meier')"),
          QStringLiteral("create table links (id INTEGER, name VARCHAR(20), nur_links VARCHAR(5))"),
          QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
                         "VARCHAR(5))"),
@@ -161,6 +166,25 @@ void TestDb::connectFailureIsNamed() {
         QVERIFY2(e.message().contains(reason.arg(dsn)), qPrintable(e.message()));
     }
     QVERIFY(!q.isConnected());
+}
+
+void TestDb::unconvertibleValueFailsItsReader() {
+    // Not read as empty: whoever reads the value meets the reason, the rest of the row reads.
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(QStringLiteral("select * from kaputt"));
+    const db::RowSnapshot row = q.snapshot();
+    QCOMPARE(row.field(u"name"), QStringLiteral("Meier"));
+    try {
+        row.field(u"betrag");
+        QFAIL("a value that is no number was read");
+    } catch (const db::ConnectionLost&) {
+        QFAIL("a value that is no number was taken for a lost connection");
+    } catch (const db::DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("zwölf")), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.field(u"betrag"));
+    QCOMPARE(q.field(u"name"), QStringLiteral("Meier"));
 }
 
 void TestDb::decimalText_data() {
