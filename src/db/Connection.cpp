@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "ConnectFailure.h"
 #include "ConnectionString.h"
 #include "DbError.h"
 
@@ -27,12 +28,23 @@ SQLHDBC odbcHandle(const QSqlDatabase& db) {
     return *static_cast<const SQLHDBC*>(handle.constData());
 }
 
-bool isPostgresDriver(SQLHDBC hdbc) {
-    SQLCHAR name[64] = {};
+// The driver's file name as it reports it ("psqlodbcw.so", "libsqlite3odbc-0.9998.so", ...).
+QByteArray driverName(SQLHDBC hdbc) {
+    SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
-        return false;
-    return QByteArray(reinterpret_cast<const char*>(name)).startsWith("psqlodbc");
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(name));
+}
+
+bool isPostgresDriver(const QByteArray& name) {
+    return name.startsWith("psqlodbc");
+}
+
+// The SQLite driver hands out a result whole unless the connection string asks it to step
+// through it; only the connection string can say so.
+bool isSqliteDriver(const QByteArray& name) {
+    return name.contains("sqlite3odbc");
 }
 
 } // namespace
@@ -50,29 +62,41 @@ void Connection::open(const QString& connectionString) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
     // The ODBC plugin joins DSN, UID and PWD into one string without quoting them, so values
     // that hold ";" or braces are braced here to arrive at the driver whole.
-    db.setDatabaseName(ConnectionString::odbcValue(cs.dataSource()));
+    const QString dataSource = ConnectionString::odbcValue(cs.dataSource());
+    db.setDatabaseName(dataSource);
     db.setUserName(ConnectionString::odbcValue(cs.userId()));
     db.setPassword(ConnectionString::odbcValue(cs.password()));
-    if (!db.open()) {
-        const QString reason = db.lastError().text();
+    const auto fail = [&] {
+        const QString reason = connectFailure(db.lastError().text(), cs.dataSource());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
         throw DbError(QStringLiteral("Verbindung zur Datenquelle \"%1\" fehlgeschlagen: %2")
                           .arg(cs.dataSource(), reason));
+    };
+    if (!db.open())
+        fail();
+    QByteArray driver = driverName(odbcHandle(db));
+    if (isSqliteDriver(driver)) {
+        // Again with the option, whatever the DSN says: the plugin passes "DSN=...;key=value"
+        // on as it is.
+        db.close();
+        db.setDatabaseName(dataSource + QStringLiteral(";StepAPI=1"));
+        if (!db.open())
+            fail();
     }
     // Forget the password now that the driver has it.
     db.setPassword(QString());
 
-    declareFetchByDsn_ = false;
-    const SQLHDBC hdbc = odbcHandle(db);
     // The attribute number is the PostgreSQL driver's own; another driver may mean something
-    // else by it.
-    if (hdbc && isPostgresDriver(hdbc)) {
+    // else by it. It works whether the DSN set UseDeclareFetch or not.
+    streamsByAttribute_ = isPostgresDriver(driver);
+    declareFetch_ = false;
+    if (streamsByAttribute_) {
         SQLINTEGER value = 0;
-        if (SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
-            declareFetchByDsn_ = value != 0;
+        if (SQL_SUCCEEDED(
+                SQLGetConnectAttr(odbcHandle(db), PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
+            declareFetch_ = value != 0;
     }
-    declareFetch_ = declareFetchByDsn_;
 }
 
 void Connection::close() {
@@ -105,13 +129,12 @@ bool Connection::isDead() const {
 }
 
 void Connection::allowStreaming(bool allow) {
-    const bool wanted = allow && declareFetchByDsn_;
-    if (wanted == declareFetch_ || !isOpen())
+    if (!streamsByAttribute_ || allow == declareFetch_ || !isOpen())
         return;
     const SQLHDBC hdbc = odbcHandle(database());
     if (hdbc && SQL_SUCCEEDED(SQLSetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch,
-                                                reinterpret_cast<SQLPOINTER>(wanted ? 1 : 0), 0)))
-        declareFetch_ = wanted;
+                                                reinterpret_cast<SQLPOINTER>(allow ? 1 : 0), 0)))
+        declareFetch_ = allow;
 }
 
 void* Connection::nativeHandle() const {

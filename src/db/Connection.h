@@ -21,11 +21,12 @@ public:
     // Whether the driver reports the connection as dead (asked after a failure).
     bool isDead() const;
 
-    // Whether the next statement may stream its result in blocks, as far as the data source
-    // streams at all. The PostgreSQL driver streams through a server-side cursor when its DSN
-    // says UseDeclareFetch=1: right for a source query of any size, but each execution then
-    // costs a cursor, a transaction and a planning of the query, which a lookup that runs once
-    // per row must not pay. Other drivers stream or not by their DSN alone.
+    // Whether the next statement may stream its result in blocks. The PostgreSQL driver streams
+    // through a server-side cursor with its UseDeclareFetch, switched here whatever the DSN
+    // says: right for a source query of any size, but each execution then costs a cursor, a
+    // transaction and a planning of the query, which a lookup that runs once per row must not
+    // pay. The SQLite driver is told to step through every result when connecting (StepAPI),
+    // which costs a lookup nothing. Other drivers stream or not by their DSN alone.
     void allowStreaming(bool allow);
 
     QSqlDatabase database() const;
@@ -35,8 +36,8 @@ public:
 
 private:
     QString name_;
-    // The PostgreSQL driver's streaming as its DSN set it, and as it is set now.
-    bool declareFetchByDsn_ = false;
+    // Whether the driver is switched by the PostgreSQL driver's attribute, and how it is set now.
+    bool streamsByAttribute_ = false;
     bool declareFetch_ = false;
 };
 

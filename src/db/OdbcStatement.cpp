@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <QVariant>
 
@@ -22,6 +23,10 @@ namespace {
 
 // Characters read in one go before a long text asks for the rest.
 constexpr SQLLEN FirstTextChunk = 512;
+// Bytes of a binary value read in one go.
+constexpr SQLLEN BinaryChunk = 4096;
+// Characters of a decimal's text: far more digits than any engine's decimal holds.
+constexpr SQLLEN DecimalChars = 512;
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks UTF-16");
 
@@ -74,24 +79,34 @@ std::unique_ptr<OdbcStatement> OdbcStatement::prepare(const Connection& connecti
         st->fail(QStringLiteral("%1: keine Anweisung möglich").arg(owner));
     st->handle_ = handle;
     std::u16string text = wideOf(sql);
-    if (!SQL_SUCCEEDED(
-            SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()))))
-        st->fail(QStringLiteral("%1: Abfrage abgelehnt").arg(owner));
+    st->check(
+        SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size())),
+        QStringLiteral("%1: Abfrage abgelehnt").arg(owner));
     return st;
 }
 
 void OdbcStatement::fail(const QString& doing) const {
-    const QString reason = handle_ ? odbcDiagnostics(SQL_HANDLE_STMT, handle_)
-                                   : odbcDiagnostics(SQL_HANDLE_DBC, connection_.nativeHandle());
-    const QString message = reason.isEmpty() ? doing : doing + QStringLiteral(": ") + reason;
-    if (connection_.isDead())
+    const OdbcDiagnostics diagnostics =
+        handle_ ? odbcDiagnostics(SQL_HANDLE_STMT, handle_)
+                : odbcDiagnostics(SQL_HANDLE_DBC, connection_.nativeHandle());
+    const QString message =
+        diagnostics.text.isEmpty() ? doing : doing + QStringLiteral(": ") + diagnostics.text;
+    // Class 08 is the connection's failure; some drivers say so without marking it dead.
+    if (diagnostics.sqlState.startsWith(QLatin1String("08")) || connection_.isDead())
         throw ConnectionLost(QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen: ") +
-                             message);
-    throw DbError(message);
+                                 message,
+                             diagnostics.sqlState);
+    throw DbError(message, diagnostics.sqlState);
+}
+
+void OdbcStatement::check(short result, const QString& doing) const {
+    if (!SQL_SUCCEEDED(result))
+        fail(doing);
 }
 
 void OdbcStatement::bind(const QList<QueryParam>& params) {
-    SQLFreeStmt(handle_, SQL_RESET_PARAMS);
+    check(SQLFreeStmt(handle_, SQL_RESET_PARAMS),
+          QStringLiteral("%1: Parameter nicht gelöst").arg(owner_));
     const std::size_t count = std::size_t(params.size());
     // Sized before binding, so that no pointer handed to the driver moves.
     bound_->texts.assign(count, {});
@@ -120,31 +135,40 @@ void OdbcStatement::bind(const QList<QueryParam>& params) {
                                  std::max<SQLULEN>(1, text.size()), 0, text.data(),
                                  indicator > 0 ? indicator : 0, &indicator);
         }
-        if (!SQL_SUCCEEDED(r))
-            fail(QStringLiteral("%1: Parameter nicht gebunden").arg(owner_));
+        check(r, QStringLiteral("%1: Parameter nicht gebunden").arg(owner_));
     }
 }
 
 void OdbcStatement::execute(const QList<QueryParam>& params) {
+    closeCursor();
     bind(params);
     const SQLRETURN r = SQLExecute(handle_);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         fail(QStringLiteral("%1: Abfrage fehlgeschlagen").arg(owner_));
+    cursorOpen_ = true;
     if (!described_)
         describe();
     readColumns_ = 0;
 }
 
-OdbcStatement::ValueKind OdbcStatement::kindOf(short sqlType) {
-    // Integers and everything unknown are read as the driver's text; decimals as a double, so
-    // that 12.50 and 12.5 read alike on every database.
+OdbcStatement::ValueKind OdbcStatement::kindOf(short sqlType, const QString& typeName) {
+    // Integers and everything unknown are read as the driver's text. Decimals too, but
+    // normalised, since drivers write them with trailing zeros or an exponent; never through a
+    // double, which would lose digits. The SQLite driver describes a NUMERIC column as a double
+    // and a DECIMAL one as text, but names the declared type.
+    static const QRegularExpression decimalName(QStringLiteral("^\\s*(numeric|decimal)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (decimalName.match(typeName).hasMatch())
+        return ValueKind::Decimal;
     switch (sqlType) {
     case SQL_DECIMAL:
     case SQL_NUMERIC:
+        return ValueKind::Decimal;
     case SQL_FLOAT:
-    case SQL_REAL:
     case SQL_DOUBLE:
-        return ValueKind::Number;
+        return ValueKind::Double;
+    case SQL_REAL:
+        return ValueKind::Real;
     case SQL_DATE:
     case SQL_TYPE_DATE:
         return ValueKind::Date;
@@ -164,86 +188,169 @@ OdbcStatement::ValueKind OdbcStatement::kindOf(short sqlType) {
 }
 
 void OdbcStatement::describe() {
+    const QString doing = QStringLiteral("%1: Spalten nicht lesbar").arg(owner_);
     SQLSMALLINT count = 0;
-    SQLNumResultCols(handle_, &count);
+    check(SQLNumResultCols(handle_, &count), doing);
     QStringList names;
-    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+    std::vector<ValueKind> kinds;
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(std::max<SQLSMALLINT>(count, 0)); ++i) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT type = 0;
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
-        SQLDescribeColW(handle_, i, name, 256, &nameLength, &type, &size, &digits, &nullable);
+        check(SQLDescribeColW(handle_, i, name, 256, &nameLength, &type, &size, &digits, &nullable),
+              doing);
         names.append(fromWide(name, std::clamp<qsizetype>(nameLength, 0, 255)));
-        kinds_.push_back(kindOf(type));
+        SQLWCHAR typeName[128] = {};
+        SQLSMALLINT typeNameBytes = 0;
+        check(SQLColAttributeW(handle_, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                               &typeNameBytes, nullptr),
+              doing);
+        const QString declared = fromWide(
+            typeName, std::clamp<qsizetype>(typeNameBytes / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 127));
+        kinds.push_back(kindOf(type, declared));
     }
+    kinds_ = std::move(kinds);
     row_ = QStringList(names.size());
+    failures_ = QStringList(names.size());
     columns_ = std::make_shared<const ColumnIndex>(std::move(names));
     described_ = true;
 }
 
 bool OdbcStatement::fetch() {
     readColumns_ = 0;
-    if (columns_->size() == 0)
+    if (!cursorOpen_ || columns_->size() == 0) {
+        closeCursor();
         return false;
+    }
     const SQLRETURN r = SQLFetch(handle_);
-    if (r == SQL_NO_DATA)
+    if (r == SQL_NO_DATA) {
+        closeCursor();
         return false;
-    if (!SQL_SUCCEEDED(r))
-        fail(QStringLiteral("%1: nächste Zeile nicht lesbar").arg(owner_));
+    }
+    check(r, QStringLiteral("%1: nächste Zeile nicht lesbar").arg(owner_));
     return true;
 }
 
 void OdbcStatement::closeCursor() {
-    SQLFreeStmt(handle_, SQL_CLOSE);
+    if (!cursorOpen_)
+        return;
+    cursorOpen_ = false;
+    // SQL_CLOSE on a statement without a cursor is no failure by the standard; a driver that
+    // still reports one has lost its connection, which the next statement meets.
+    check(SQLFreeStmt(handle_, SQL_CLOSE), QStringLiteral("%1: Abfrage nicht beendet").arg(owner_));
+}
+
+void OdbcStatement::readUpTo(int column) {
+    for (; readColumns_ <= column; ++readColumns_) {
+        failures_[readColumns_].clear();
+        try {
+            row_[readColumns_] = readValue(readColumns_);
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const DbError& e) {
+            row_[readColumns_].clear();
+            failures_[readColumns_] = e.message();
+        }
+    }
 }
 
 const QString& OdbcStatement::value(int column) {
-    for (; readColumns_ <= column; ++readColumns_)
-        row_[readColumns_] = readValue(readColumns_);
+    readUpTo(column);
+    if (!failures_[column].isEmpty())
+        throw DbError(failures_[column]);
     return row_[column];
 }
 
+const QString& OdbcStatement::failure(int column) {
+    readUpTo(column);
+    return failures_[column];
+}
+
 const QStringList& OdbcStatement::values() {
-    if (!row_.isEmpty())
-        value(int(row_.size()) - 1);
+    for (int column = 0; column < row_.size(); ++column)
+        value(column);
     return row_;
 }
 
 QString OdbcStatement::readText(int column) {
     const auto number = SQLUSMALLINT(column + 1);
+    const QString doing = QStringLiteral("%1: Wert nicht lesbar").arg(owner_);
+    constexpr SQLLEN CharSize = sizeof(SQLWCHAR);
     SQLWCHAR first[FirstTextChunk];
     SQLLEN indicator = 0;
     SQLRETURN r = SQLGetData(handle_, number, SQL_C_WCHAR, first, sizeof first, &indicator);
-    if (r == SQL_NO_DATA || indicator == SQL_NULL_DATA)
+    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
         return {};
-    if (!SQL_SUCCEEDED(r))
-        fail(QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
-    if (r == SQL_SUCCESS)
+    check(r, doing);
+    // The value is longer than the buffer only when the driver says its total is larger, or
+    // cannot tell the total; a warning of any other kind leaves the value whole.
+    const auto fits = [](SQLLEN total, SQLLEN capacityChars) {
+        return total != SQL_NO_TOTAL && total >= 0 && total / CharSize <= capacityChars;
+    };
+    if (fits(indicator, FirstTextChunk - 1))
         return lastPiece(first, FirstTextChunk, indicator);
     // A long text: the first piece, then the rest in one piece where the driver tells its
     // length (some drivers convert the whole value again for every piece they hand out).
     QString text = fromWide(first, FirstTextChunk - 1);
-    SQLLEN rest = indicator == SQL_NO_TOTAL
-                      ? FirstTextChunk
-                      : indicator / SQLLEN(sizeof(SQLWCHAR)) - (FirstTextChunk - 1);
-    while (r == SQL_SUCCESS_WITH_INFO && rest > 0) {
-        std::vector<SQLWCHAR> chunk(std::size_t(rest + 1));
-        r = SQLGetData(handle_, number, SQL_C_WCHAR, chunk.data(),
-                       SQLLEN(chunk.size() * sizeof(SQLWCHAR)), &indicator);
+    SQLLEN rest =
+        indicator == SQL_NO_TOTAL ? FirstTextChunk : indicator / CharSize - (FirstTextChunk - 1);
+    for (;;) {
+        std::vector<SQLWCHAR> chunk(std::size_t(std::max<SQLLEN>(rest, 1) + 1));
+        const SQLLEN capacity = SQLLEN(chunk.size()) - 1;
+        r = SQLGetData(handle_, number, SQL_C_WCHAR, chunk.data(), (capacity + 1) * CharSize,
+                       &indicator);
         if (r == SQL_NO_DATA)
             break;
-        if (!SQL_SUCCEEDED(r))
-            fail(QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
-        if (r == SQL_SUCCESS) {
+        check(r, doing);
+        if (fits(indicator, capacity)) {
             text += lastPiece(chunk.data(), qsizetype(chunk.size()), indicator);
             break;
         }
-        text += fromWide(chunk.data(), qsizetype(chunk.size() - 1));
-        rest = indicator == SQL_NO_TOTAL ? rest * 2 : indicator / SQLLEN(sizeof(SQLWCHAR)) - rest;
+        text += fromWide(chunk.data(), qsizetype(capacity));
+        rest = indicator == SQL_NO_TOTAL ? rest * 2 : indicator / CharSize - capacity;
     }
     return text;
+}
+
+QString OdbcStatement::readDecimal(int column) {
+    const auto number = SQLUSMALLINT(column + 1);
+    SQLWCHAR text[DecimalChars];
+    SQLLEN indicator = 0;
+    const SQLRETURN r = SQLGetData(handle_, number, SQL_C_WCHAR, text, sizeof text, &indicator);
+    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+        return {};
+    check(r, QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
+    const SQLLEN length = indicator == SQL_NO_TOTAL ? SQLLEN(DecimalChars) : indicator;
+    if (length / SQLLEN(sizeof(SQLWCHAR)) >= DecimalChars)
+        throw DbError(QStringLiteral("%1: Dezimalzahl zu lang").arg(owner_));
+    const QString driverText = fromWide(text, qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
+    const std::optional<QString> decimal = decimalText(driverText);
+    if (!decimal)
+        throw DbError(QStringLiteral("%1: \"%2\" ist keine Zahl").arg(owner_, driverText));
+    return *decimal;
+}
+
+QByteArray OdbcStatement::readBinary(int column) {
+    const auto number = SQLUSMALLINT(column + 1);
+    QByteArray bytes;
+    char chunk[BinaryChunk];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN r =
+            SQLGetData(handle_, number, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
+        if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+            break;
+        check(r, QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
+        if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator <= BinaryChunk) {
+            bytes.append(chunk, qsizetype(indicator));
+            break;
+        }
+        bytes.append(chunk, BinaryChunk);
+    }
+    return bytes;
 }
 
 QString OdbcStatement::readValue(int column) {
@@ -254,10 +361,16 @@ QString OdbcStatement::readValue(int column) {
     switch (kinds_[std::size_t(column)]) {
     case ValueKind::Text:
         return readText(column);
-    case ValueKind::Number: {
+    case ValueKind::Decimal:
+        return readDecimal(column);
+    case ValueKind::Binary:
+        return QString::fromUtf8(readBinary(column));
+    case ValueKind::Double:
+    case ValueKind::Real: {
         SQLDOUBLE d = 0;
         r = SQLGetData(handle_, number, SQL_C_DOUBLE, &d, sizeof d, &indicator);
-        value = double(d);
+        if (SQL_SUCCEEDED(r) && indicator != SQL_NULL_DATA)
+            return kinds_[std::size_t(column)] == ValueKind::Real ? realText(d) : doubleText(d);
         break;
     }
     case ValueKind::Date: {
@@ -273,34 +386,16 @@ QString OdbcStatement::readValue(int column) {
         break;
     }
     case ValueKind::Timestamp: {
+        // A fraction of a second is dropped.
         SQL_TIMESTAMP_STRUCT t{};
         r = SQLGetData(handle_, number, SQL_C_TIMESTAMP, &t, sizeof t, &indicator);
-        value = QDateTime(QDate(t.year, t.month, t.day),
-                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
-        break;
-    }
-    case ValueKind::Binary: {
-        QByteArray bytes;
-        char chunk[4096];
-        while ((r = SQLGetData(handle_, number, SQL_C_BINARY, chunk, sizeof chunk, &indicator)) ==
-                   SQL_SUCCESS_WITH_INFO &&
-               indicator != SQL_NULL_DATA)
-            bytes.append(chunk, sizeof chunk);
-        if (r == SQL_SUCCESS && indicator > 0)
-            bytes.append(chunk, qsizetype(indicator));
-        value = bytes;
+        value = QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
         break;
     }
     }
-    if (r == SQL_NO_DATA || indicator == SQL_NULL_DATA)
+    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
         return {};
-    // A value the driver cannot convert reads as empty, as it always did; a lost connection
-    // does not.
-    if (!SQL_SUCCEEDED(r)) {
-        if (connection_.isDead())
-            fail(QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
-        return {};
-    }
+    check(r, QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
     return valueText(value);
 }
 

@@ -17,7 +17,8 @@ class Connection;
 // parameters, its columns described at the first execution. The values of the current row are
 // read as text, each fetched once when it is first asked for (the driver hands them out in
 // column order, each once). Every failure throws DbError, or ConnectionLost when the connection
-// is gone with it.
+// is gone with it. A value the driver cannot convert throws DbError with the driver's reason
+// whenever it is asked for; the other values of the row stay readable.
 class OdbcStatement {
 public:
     // Prepares sql on the connection; owner names the data set in messages.
@@ -29,12 +30,18 @@ public:
 
     // Binds the parameters and executes; the cursor then stands before the first row.
     void execute(const QList<QueryParam>& params);
-    // Moves to the next row; false at the end of the result.
+    // Moves to the next row; false at the end of the result, whose cursor is then closed (which
+    // also lets the driver end the transaction it ran the cursor in).
     bool fetch();
     // A value of the current row as text (see valueText()); NULL reads as empty.
     const QString& value(int column);
     // Every value of the current row.
     const QStringList& values();
+    // The reason why the driver could not convert a value of the current row; empty when it
+    // could. Reads the values up to that column.
+    const QString& failure(int column);
+    // The values of the current row read so far, those the driver could not convert empty.
+    const QStringList& valuesRead() const { return row_; }
     // Ends the current result, so that the statement can be executed again.
     void closeCursor();
 
@@ -42,17 +49,23 @@ public:
     const std::shared_ptr<const ColumnIndex>& columns() const { return columns_; }
 
 private:
-    enum class ValueKind { Text, Number, Date, Time, Timestamp, Binary };
+    enum class ValueKind { Text, Decimal, Double, Real, Date, Time, Timestamp, Binary };
     struct BoundParameters;
 
     OdbcStatement(const Connection& connection, const QString& owner);
-    static ValueKind kindOf(short sqlType);
+    // How a column's values are read, by its SQL type and the database's name of its type.
+    static ValueKind kindOf(short sqlType, const QString& typeName);
     void bind(const QList<QueryParam>& params);
     void describe();
+    void readUpTo(int column);
     QString readValue(int column);
     QString readText(int column);
+    QString readDecimal(int column);
+    QByteArray readBinary(int column);
     // Throws the failure of this statement (of the connection while it has no handle).
     [[noreturn]] void fail(const QString& doing) const;
+    // Checks an ODBC return code: anything but success throws the statement's failure.
+    void check(short result, const QString& doing) const;
 
     const Connection& connection_;
     QString owner_;
@@ -61,9 +74,12 @@ private:
     bool described_ = false;
     std::shared_ptr<const ColumnIndex> columns_;
     std::vector<ValueKind> kinds_;
-    // The current row: the values read so far (the first readColumns_ columns).
+    // The current row: the values read so far (the first readColumns_ columns), and the reasons
+    // of those the driver could not convert.
     QStringList row_;
+    QStringList failures_;
     int readColumns_ = 0;
+    bool cursorOpen_ = false;
 };
 
 } // namespace db

@@ -234,6 +234,10 @@ void QueryDataSet::bufferRest() {
     bufferPos_ = 0;
 }
 
+void QueryDataSet::readRest() {
+    bufferRest();
+}
+
 int QueryDataSet::recordCount() {
     if (!isOpen())
         return 0;
@@ -263,10 +267,23 @@ QStringList QueryDataSet::fieldNames() const {
 RowSnapshot QueryDataSet::snapshot() const {
     if (!columns_)
         return {};
+    if (eof())
+        return RowSnapshot(columns_, {});
+    if (buffered_)
+        return RowSnapshot(columns_, buffer_[bufferPos_]);
+    // A value the driver cannot convert fails the line that reads it, not the whole result.
     QStringList values;
-    if (!eof())
-        values = buffered_ ? buffer_[bufferPos_] : statement_->values();
-    return RowSnapshot(columns_, values);
+    QStringList failures;
+    for (int column = 0; column < columns_->size(); ++column) {
+        const QString& failure = statement_->failure(column);
+        if (!failure.isEmpty()) {
+            if (failures.isEmpty())
+                failures = QStringList(columns_->size());
+            failures[column] = failure;
+        }
+    }
+    values = statement_->valuesRead();
+    return RowSnapshot(columns_, std::move(values), std::move(failures));
 }
 
 } // namespace db

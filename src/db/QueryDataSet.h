@@ -67,6 +67,10 @@ public:
     void close();
     bool isOpen() const { return columns_ != nullptr; }
 
+    // Reads the rest of the result into memory and lets go of its cursor on the server; the
+    // data set stays on its row and reads on as before.
+    void readRest();
+
     bool eof() const;
     void next();
     // The number of rows of the whole result, also of rows already passed.

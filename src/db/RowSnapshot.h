@@ -8,17 +8,25 @@
 
 namespace db {
 
-// A copy of one row, for code that must keep a row after its data set moved on.
+// A copy of one row, for code that must keep a row after its data set moved on. A value the
+// driver could not convert keeps the driver's reason, and reading it throws DbError with that
+// reason, as reading it from the data set would have.
 class RowSnapshot : public Row {
 public:
     RowSnapshot() = default;
-    RowSnapshot(std::shared_ptr<const ColumnIndex> columns, QStringList values)
-        : columns_(std::move(columns)), values_(std::move(values)) {}
+    // failures: empty, or one reason per column (empty where the value was read).
+    RowSnapshot(std::shared_ptr<const ColumnIndex> columns, QStringList values,
+                QStringList failures = {})
+        : columns_(std::move(columns)), values_(std::move(values)), failures_(std::move(failures)) {
+    }
     QString field(QStringView name) const override;
+    // Every value in column order, those the driver could not convert empty.
+    const QStringList& values() const { return values_; }
 
 private:
     std::shared_ptr<const ColumnIndex> columns_;
     QStringList values_;
+    QStringList failures_;
 };
 
 } // namespace db

@@ -3,13 +3,11 @@
 #include "DbError.h"
 
 #include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 
 namespace db {
 
-TableDataSet::TableDataSet() : model_(std::make_unique<QSqlQueryModel>()) {}
+TableDataSet::TableDataSet()
+    : query_(QStringLiteral("TableX")), model_(std::make_unique<TableModel>()) {}
 
 TableDataSet::~TableDataSet() {
     disconnect();
@@ -17,31 +15,32 @@ TableDataSet::~TableDataSet() {
 
 void TableDataSet::connect(const QString& connectionString) {
     disconnect();
-    connection_.open(connectionString);
+    query_.connect(connectionString);
 }
 
 void TableDataSet::disconnect() {
     close();
-    connection_.close();
+    query_.disconnect();
 }
 
 void TableDataSet::open() {
     close();
-    if (!connection_.isOpen())
+    if (!query_.isConnected())
         throw DbError(QStringLiteral("keine Verbindung zur Datenbank"));
-    QSqlDatabase db = connection_.database();
-    const QString table = db.driver()->escapeIdentifier(tableName_, QSqlDriver::TableName);
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("select * from ") + table))
-        throw DbError(query.lastError().text());
-    model_->setQuery(std::move(query));
+    const QString table =
+        query_.database().driver()->escapeIdentifier(tableName_, QSqlDriver::TableName);
+    QList<QStringList> rows;
+    query_.open(QStringLiteral("select * from ") + table);
+    const QStringList columns = query_.fieldNames();
+    for (; !query_.eof(); query_.next())
+        rows.append(query_.snapshot().values());
+    query_.close();
+    model_->reset(columns, std::move(rows));
     open_ = true;
 }
 
 void TableDataSet::close() {
-    // First let go of the query: once the connection is gone, clearing a query of its driver
-    // would crash, and a held query keeps the connection in use.
-    model_->setQuery(QSqlQuery());
+    query_.close();
     model_->clear();
     open_ = false;
 }

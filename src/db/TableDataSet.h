@@ -1,17 +1,17 @@
 #pragma once
 
-#include "Connection.h"
+#include "QueryDataSet.h"
+#include "TableModel.h"
 
 #include <QString>
-#include <memory>
 
-class QSqlQueryModel;
 class QAbstractItemModel;
 
 namespace db {
 
-// A table data set: every row and column of one table, for a grid to show. It scrolls both ways
-// and fetches rows as the grid asks for them.
+// A table data set: every row and column of one table, for a grid to show. The rows are read
+// whole when the table is opened and the result is closed at once, so that no cursor and no
+// transaction stays open on the server while the grid shows them.
 class TableDataSet {
 public:
     TableDataSet();
@@ -25,7 +25,7 @@ public:
     void setTableName(const QString& table) { tableName_ = table; }
     const QString& tableName() const { return tableName_; }
 
-    // Throws DbError with the database's reason when the table cannot be opened.
+    // Throws DbError with the database's reason when the table cannot be read.
     void open();
     void close();
     bool isOpen() const;
@@ -34,9 +34,9 @@ public:
     QAbstractItemModel* model() const;
 
 private:
-    Connection connection_;
+    QueryDataSet query_;
     QString tableName_;
-    std::unique_ptr<QSqlQueryModel> model_;
+    std::unique_ptr<TableModel> model_;
     bool open_ = false;
 };
 

@@ -2,10 +2,24 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QTime>
 
+#include <charconv>
+#include <cmath>
+
 namespace db {
+
+namespace {
+
+template <typename Number> QString shortestFixed(Number value) {
+    if (value == 0)
+        return QStringLiteral("0"); // also -0
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return QString::fromLatin1(text, result.ptr - text);
+}
+
+} // namespace
 
 QString valueText(const QVariant& value) {
     if (value.isNull())
@@ -22,13 +36,79 @@ QString valueText(const QVariant& value) {
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::Double:
+        return doubleText(value.toDouble());
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return shortestFixed(value.toFloat());
     case QMetaType::QByteArray:
         return QString::fromUtf8(value.toByteArray());
     default:
         return value.toString();
     }
+}
+
+QString doubleText(double value) {
+    return shortestFixed(value);
+}
+
+QString realText(double value) {
+    const auto single = static_cast<float>(value);
+    if (std::isfinite(value) && static_cast<double>(single) == value)
+        return shortestFixed(single);
+    return shortestFixed(value);
+}
+
+std::optional<QString> decimalText(QStringView driverText) {
+    const QStringView text = driverText.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    // All digits in order, and where the point stands among them.
+    QString digits;
+    qsizetype point = -1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+        else if ((c == u'.' || c == u',') && point < 0)
+            point = digits.size();
+        else
+            break;
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    if (point < 0)
+        point = digits.size();
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        bool ok = false;
+        const int exponent = text.mid(i + 1).toInt(&ok);
+        // A decimal column holds at most some dozens of digits; a larger exponent is no value.
+        if (!ok || std::abs(exponent) > 1000)
+            return std::nullopt;
+        point += exponent;
+        i = text.size();
+    }
+    if (i != text.size())
+        return std::nullopt;
+    // Pad so that the point falls within or at the ends of the digits.
+    if (point < 0) {
+        digits.prepend(QString(-point, u'0'));
+        point = 0;
+    }
+    if (point > digits.size())
+        digits.append(QString(point - digits.size(), u'0'));
+    QString whole = digits.left(point);
+    QString fraction = digits.mid(point);
+    while (whole.size() > 1 && whole.front() == u'0')
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (!fraction.isEmpty() && fraction.back() == u'0')
+        fraction.chop(1);
+    QString result = fraction.isEmpty() ? whole : whole + u'.' + fraction;
+    if (negative && result != u"0")
+        result.prepend(u'-');
+    return result;
 }
 
 } // namespace db

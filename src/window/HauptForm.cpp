@@ -253,10 +253,14 @@ void TFRMOrvandisDBImport::btnConnectClick() {
             tbxPasswort->text(), tbxBenutzername->text(), dataSourceName_);
         TableX.connect(connectionString);
         TableX.open();
+        // Both results are small and read whole at once: an open streamed result holds a
+        // cursor and a transaction on the server for as long as it is open.
         Query1.connect(connectionString);
         Query1.open();
+        Query1.readRest();
         Querytmp.connect(connectionString);
         Querytmp.open();
+        Querytmp.readRest();
         lbxTbl->setEnabled(true);
         {
             // Selecting the first entry does not change the browse table.
@@ -332,6 +336,9 @@ void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>&
     const QString exportPath = tbxPfad->text();
     if (command(commands))
         rememberExportFolder(exportPath);
+    // Whatever the export ended with, no result stays open on the server.
+    Query1.close();
+    Querytmp.close();
     exporting_ = false;
     pnlFortschritt->hide();
     if (closeAfterExport_)

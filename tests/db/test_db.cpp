@@ -3,8 +3,10 @@
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
+#include "RowSnapshot.h"
 #include "TableDataSet.h"
 #include "TestDatabase.h"
+#include "ValueText.h"
 
 #include <QAbstractItemModel>
 #include <QtTest>
@@ -26,6 +28,13 @@ private slots:
     void connectionStringKeepsOrder();
     void odbcValue_data();
     void odbcValue();
+    void connectFailureIsNamed_data();
+    void connectFailureIsNamed();
+    void unconvertibleValueFailsItsReader();
+    void decimalText_data();
+    void decimalText();
+    void floatingText_data();
+    void floatingText();
 
     void valueText_data();
     void valueText();
@@ -53,6 +62,9 @@ void TestDb::initTestCase() {
          QStringLiteral("insert into werte values (2, '', '2001-03-05', '2001-03-05 13:04:05', "
                         "-7, NULL)"),
          QStringLiteral("insert into werte values (3, NULL, NULL, NULL, 0, 3)"),
+         // SQLite keeps any text in any column; the driver cannot read this one as a number.
+         QStringLiteral("create table kaputt (id INTEGER, betrag NUMERIC(10,2), name VARCHAR(9))"),
+         QStringLiteral("insert into kaputt values (1, 'zwölf', 'Meier')"),
          QStringLiteral("create table links (id INTEGER, name VARCHAR(20), nur_links VARCHAR(5))"),
          QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
                         "VARCHAR(5))"),
@@ -125,6 +137,117 @@ void TestDb::odbcValue() {
     QFETCH(QString, value);
     QFETCH(QString, expected);
     QCOMPARE(ConnectionString::odbcValue(value), expected);
+}
+
+void TestDb::connectFailureIsNamed_data() {
+    // A DSN as a user writes it wrongly, and the German reason the command line shows.
+    QTest::addColumn<QStringList>("dsnLines");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("driver not installed")
+        << QStringList{"Driver = /usr/lib/x86_64-linux-gnu/odbc/libnichtda.so", "Database = x"}
+        << "Der ODBC-Treiber der Datenquelle \"%1\" ist nicht installiert.";
+    QTest::newRow("server not reachable")
+        << QStringList{"Driver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so",
+                       "Servername = 127.0.0.1", "Port = 1", "Database = schule"}
+        << "Der Datenbankserver der Datenquelle \"%1\" ist nicht erreichbar.";
+}
+
+void TestDb::connectFailureIsNamed() {
+    QFETCH(QStringList, dsnLines);
+    QFETCH(QString, reason);
+    static int dsns = 0;
+    const QString dsn = QStringLiteral("falsch%1").arg(++dsns);
+    TestDatabase::registerDsn(dsn, dsnLines);
+    QueryDataSet q;
+    try {
+        q.connect(ConnectionString::build(QStringLiteral("geheim"), QStringLiteral("dba"), dsn));
+        QFAIL("connected");
+    } catch (const db::DbError& e) {
+        QVERIFY2(e.message().contains(reason.arg(dsn)), qPrintable(e.message()));
+    }
+    QVERIFY(!q.isConnected());
+}
+
+void TestDb::unconvertibleValueFailsItsReader() {
+    // Not read as empty: whoever reads the value meets the reason, the rest of the row reads.
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(QStringLiteral("select * from kaputt"));
+    const db::RowSnapshot row = q.snapshot();
+    QCOMPARE(row.field(u"name"), QStringLiteral("Meier"));
+    try {
+        row.field(u"betrag");
+        QFAIL("a value that is no number was read");
+    } catch (const db::ConnectionLost&) {
+        QFAIL("a value that is no number was taken for a lost connection");
+    } catch (const db::DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("zwölf")), qPrintable(e.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.field(u"betrag"));
+    QCOMPARE(q.field(u"name"), QStringLiteral("Meier"));
+}
+
+void TestDb::decimalText_data() {
+    // The texts drivers hand out for exact decimals; empty expected: no number.
+    QTest::addColumn<QString>("driverText");
+    QTest::addColumn<QString>("expected");
+    const std::pair<const char*, const char*> cases[] = {
+        {"12.50", "12.5"},
+        {"100.00", "100"},
+        {"-0.50", "-0.5"},
+        {"1000000", "1000000"},
+        {"0.000", "0"},
+        {"-0.00", "0"},
+        {"+12.5", "12.5"},
+        {" 7 ", "7"},
+        {"007.10", "7.1"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"1E+6", "1000000"},
+        {"1.5e+20", "150000000000000000000"},
+        {"-2.5E-3", "-0.0025"},
+        {"12345678901234567890.123456789", "12345678901234567890.123456789"},
+        {"1,25", "1.25"},
+        {"", ""},
+        {"-", ""},
+        {"abc", ""},
+        {"1.2.3", ""},
+        {"1e", ""},
+        {"1e99999", ""},
+    };
+    for (const auto& [driverText, expected] : cases)
+        QTest::newRow(driverText) << QString::fromLatin1(driverText)
+                                  << QString::fromLatin1(expected);
+}
+
+void TestDb::decimalText() {
+    QFETCH(QString, driverText);
+    QFETCH(QString, expected);
+    const std::optional<QString> text = db::decimalText(driverText);
+    QCOMPARE(text.value_or(QString()), expected);
+    QCOMPARE(text.has_value(), !expected.isEmpty());
+}
+
+void TestDb::floatingText_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("round double") << 1000000.0 << false << "1000000";
+    QTest::newRow("large double") << 1e21 << false << "1000000000000000000000";
+    QTest::newRow("small double") << 0.00001 << false << "0.00001";
+    QTest::newRow("double tenth") << 0.1 << false << "0.1";
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << false << "0.30000000000000004";
+    QTest::newRow("negative zero") << -0.0 << false << "0";
+    QTest::newRow("real tenth") << double(0.1f) << true << "0.1";
+    QTest::newRow("real of a double") << 0.1 << true << "0.1";
+    QTest::newRow("negative real") << double(-2.25f) << true << "-2.25";
+}
+
+void TestDb::floatingText() {
+    QFETCH(double, value);
+    QFETCH(bool, real);
+    QFETCH(QString, expected);
+    QCOMPARE(real ? db::realText(value) : db::doubleText(value), expected);
 }
 
 void TestDb::valueText_data() {

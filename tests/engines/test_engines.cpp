@@ -65,6 +65,22 @@ QStringList layerStatements(Backend backend) {
                        "VARCHAR(5))"),
         QStringLiteral("insert into links values (1, 'links', 'L')"),
         QStringLiteral("insert into rechts values (1, 'rechts', 'R')"),
+        // A column of each type with edge values, the same text on every engine. 18 significant
+        // digits fit SQLite's integers; its decimals with a fraction are doubles (15 digits).
+        QStringLiteral("create table typen (id INTEGER, dez NUMERIC(18,0), dez2 DECIMAL(12,3), "
+                       "gleit DOUBLE PRECISION, einfach REAL, gross BIGINT, klein SMALLINT, "
+                       "fest CHAR(4), zeit TIME, stempel TIMESTAMP)"),
+        QStringLiteral("insert into typen values (1, 1000000, 12.5, 1000000.0, 0.1, "
+                       "9223372036854775807, 32767, 'ab', '13:04:05', "
+                       "'2005-08-01 00:00:00.250')"),
+        QStringLiteral("insert into typen values (2, 123456789012345678, -0.5, 0.1, -2.25, "
+                       "-9223372036854775807, -32768, 'abcd', '00:00:00', "
+                       "'2001-03-05 13:04:05.999')"),
+        QStringLiteral("insert into typen values (3, 0, 0, 0, 0, 0, 0, '', '23:59:59', NULL)"),
+        QStringLiteral("insert into typen values (4, -12345678901234567, 100, -1234.5678, 1.5, "
+                       "NULL, NULL, NULL, NULL, '1999-12-31 23:59:59')"),
+        QStringLiteral("insert into typen values (5, NULL, 0.001, 12345678.875, NULL, 1, 1, "
+                       "NULL, NULL, NULL)"),
         QStringLiteral("create table zahlen (n INTEGER)"),
         // 1 to 5000 from four digits; MariaDB stops a recursive query after 1000 rounds.
         QStringLiteral("create table ziffern (d INTEGER)"),
@@ -145,6 +161,7 @@ void TestEngines::initTestCase() {
 
 void TestEngines::valueText_data() {
     QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("table");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("expected");
@@ -153,6 +170,7 @@ void TestEngines::valueText_data() {
         int id;
         const char* column;
         QString expected;
+        const char* table = "werte";
     };
     const Case cases[] = {
         {"integer", 2, "nummer", QStringLiteral("-7")},
@@ -176,23 +194,58 @@ void TestEngines::valueText_data() {
         {"numeric", 1, "betrag", QStringLiteral("12.5")},
         {"numeric below one", 2, "betrag", QStringLiteral("0.25")},
         {"whole numeric", 4, "betrag", QStringLiteral("100")},
+        {"round decimal, no exponent", 1, "dez", QStringLiteral("1000000"), "typen"},
+        {"decimal of 18 digits", 2, "dez", QStringLiteral("123456789012345678"), "typen"},
+        {"negative decimal of 17 digits", 4, "dez", QStringLiteral("-12345678901234567"), "typen"},
+        {"zero decimal", 3, "dez", QStringLiteral("0"), "typen"},
+        {"null decimal", 5, "dez", QString(), "typen"},
+        {"decimal, trailing zeros dropped", 1, "dez2", QStringLiteral("12.5"), "typen"},
+        {"negative decimal below one", 2, "dez2", QStringLiteral("-0.5"), "typen"},
+        {"zero decimal with scale", 3, "dez2", QStringLiteral("0"), "typen"},
+        {"whole decimal with scale", 4, "dez2", QStringLiteral("100"), "typen"},
+        {"small decimal", 5, "dez2", QStringLiteral("0.001"), "typen"},
+        {"round double, no exponent", 1, "gleit", QStringLiteral("1000000"), "typen"},
+        {"double tenth", 2, "gleit", QStringLiteral("0.1"), "typen"},
+        {"zero double", 3, "gleit", QStringLiteral("0"), "typen"},
+        {"negative double", 4, "gleit", QStringLiteral("-1234.5678"), "typen"},
+        {"double with fraction", 5, "gleit", QStringLiteral("12345678.875"), "typen"},
+        {"real tenth", 1, "einfach", QStringLiteral("0.1"), "typen"},
+        {"negative real", 2, "einfach", QStringLiteral("-2.25"), "typen"},
+        {"zero real", 3, "einfach", QStringLiteral("0"), "typen"},
+        {"null real", 5, "einfach", QString(), "typen"},
+        {"largest bigint", 1, "gross", QStringLiteral("9223372036854775807"), "typen"},
+        {"negative bigint of 19 digits", 2, "gross", QStringLiteral("-9223372036854775807"),
+         "typen"},
+        {"largest smallint", 1, "klein", QStringLiteral("32767"), "typen"},
+        {"smallest smallint", 2, "klein", QStringLiteral("-32768"), "typen"},
+        {"full char", 2, "fest", QStringLiteral("abcd"), "typen"},
+        {"time", 1, "zeit", QStringLiteral("13:04:05"), "typen"},
+        {"midnight time", 2, "zeit", QStringLiteral("00:00:00"), "typen"},
+        {"null time", 4, "zeit", QString(), "typen"},
+        {"timestamp at midnight with fraction", 1, "stempel", QStringLiteral("01.08.2005"),
+         "typen"},
+        {"timestamp with fraction", 2, "stempel", QStringLiteral("05.03.2001 13:04:05"), "typen"},
+        {"timestamp at the end of a day", 4, "stempel", QStringLiteral("31.12.1999 23:59:59"),
+         "typen"},
     };
     for (Backend b : AllBackends) {
         for (const Case& c : cases)
             QTest::newRow(qPrintable(tag(b, c.name)))
-                << b << c.id << QString::fromLatin1(c.column) << c.expected;
+                << b << QString::fromLatin1(c.table) << c.id << QString::fromLatin1(c.column)
+                << c.expected;
     }
 }
 
 void TestEngines::valueText() {
     QFETCH(Backend, backend);
+    QFETCH(QString, table);
     QFETCH(int, id);
     QFETCH(QString, column);
     QFETCH(QString, expected);
     SKIP_WITHOUT(backend);
     QueryDataSet q;
     connect(q, backend);
-    q.open(QStringLiteral("select * from werte where id = ?"),
+    q.open(QStringLiteral("select * from %1 where id = ?").arg(table),
            {QueryParam::number(QString::number(id))});
     QVERIFY(!q.eof());
     const QString value = q.field(column);
@@ -632,12 +685,12 @@ void TestEngines::wrongPasswordIsNotShown() {
     const QString role = QStringLiteral("pw_wrong_%1_%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(TestDatabase::backendName(backend));
-    const QString password = QStringLiteral("Richtig;}{=Pass ");
+    const QString password = QStringLiteral("Rxqtz;}{=Kw9v ");
     database(backend)->createLogin(role, password);
     const QString dsn = QStringLiteral("pw_dsn_") + role;
     database(backend)->registerPasswordDsn(dsn);
 
-    const QString wrong = QStringLiteral("Falsch;}{=Geheim ");
+    const QString wrong = QStringLiteral("Fqlzy;}{=Gxhm7 ");
     QueryDataSet q;
     try {
         q.connect(ConnectionString::build(wrong, role, dsn));

@@ -100,9 +100,10 @@ class TestFaults : public QObject {
     QHash<Backend, TestDatabase> demo_;
     // On each server an empty database and a DSN on which the server asks for the password.
     QString loginRole_ = QStringLiteral("login_%1").arg(QCoreApplication::applicationPid());
-    QString loginPassword_ = QStringLiteral("Richtig;}{=Pass ");
+    // No four letters in a row of a German word, so that a message never shows a piece of it.
+    QString loginPassword_ = QStringLiteral("Rxqtz;}{=Kw9v ");
     // MariaDB's ODBC driver cuts the blanks at the ends of a password.
-    QString loginPasswordMariadb_ = QStringLiteral("Richtig;}{= Pass");
+    QString loginPasswordMariadb_ = QStringLiteral("Rxqtz;}{= Kw9v");
     const QString& loginPassword(Backend backend) const {
         return backend == Backend::MariaDb ? loginPasswordMariadb_ : loginPassword_;
     }
@@ -375,7 +376,7 @@ void TestFaults::loginFailsWithoutShowingPassword_data() {
     QTest::addColumn<Backend>("backend"); // SQLite: no server, a DSN that does not exist
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("connects");
-    const QString wrong = QStringLiteral("Falsch;}{=Geheim ");
+    const QString wrong = QStringLiteral("Fqlzy;}{=Gxhm7 ");
     QTest::newRow("missing DSN") << Backend::Sqlite << wrong << false;
     for (Backend server : TestDatabase::ServerBackends) {
         const QString name = TestDatabase::backendName(server);

@@ -202,6 +202,20 @@ int rowsOf(const QString& sample) {
     return rows.match(sample).captured(1).remove(u'.').toInt();
 }
 
+// The sessions on a PostgreSQL database that hold a transaction open without working in it.
+int idleTransactions(const TestDatabase& db) {
+    const QHash<QString, QString> cluster =
+        TestDatabase::readInfoFile(qEnvironmentVariable("ORVANDIS_PG_CLUSTER"));
+    const QByteArray count = TestDatabase::psql(
+        cluster, cluster.value(QStringLiteral("PGUSER")), QStringLiteral("postgres"),
+        QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' and state "
+                       "like 'idle in transaction%';")
+            .arg(db.databaseName())
+            .toUtf8(),
+        false);
+    return count.trimmed().toInt();
+}
+
 bool haveBuilders(const QStringList& tables) {
     for (const QString& table : tables) {
         if (!findExportTable(table))
@@ -296,6 +310,7 @@ private slots:
     void folderWithoutSeparator();
     void successfulExportRemembersFolder();
     void secondWindowIntoTheSameFolder();
+    void noTransactionOutlivesItsWork();
 
     void closeEndsProgram();
 };
@@ -1155,6 +1170,49 @@ void TestWindow::cancelInTheMiddle() {
     QVERIFY2(discarded.hasMatch(), qPrintable(report));
     QCOMPARE(discarded.captured(1).toInt(), cancelledAt);
     QVERIFY(report.contains(QStringLiteral("Ergebnis: Export abgebrochen.")));
+}
+
+void TestWindow::noTransactionOutlivesItsWork() {
+    // The PostgreSQL driver runs a streamed query in a transaction of its own: after connecting,
+    // browsing and every kind of export, none may stay open while the window sits idle.
+    if (!TestDatabase::postgresAvailable())
+        QSKIP(qPrintable(TestDatabase::postgresMissing()));
+    const TestDatabase db =
+        demoDatabase(TestDatabase::Backend::PostgreSql, QStringLiteral("windowIdle"), 3000, 2);
+    Fixture f(&db);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.connect();
+    QCOMPARE(idleTransactions(db), 0);
+    for (const QString& entry : TFRMOrvandisDBImport::TableNames) {
+        f.selectEntry(entry);
+        QVERIFY2(f.window.TableX.isOpen(), qPrintable(entry));
+        QVERIFY(f.window.DBG1->model()->rowCount() > 0);
+        QCOMPARE(idleTransactions(db), 0);
+    }
+    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
+    QVERIFY(!f.messages.seen.isEmpty());
+    QCOMPARE(idleTransactions(db), 0);
+
+    // Cancelled in the middle of the student file.
+    f.messages.seen.clear();
+    f.selectEntry(QStringLiteral("schueler"));
+    Sampler sampler(f.window);
+    sampler.onSample = [&] {
+        if (f.window.pnlFortschritt->pgbFortschritt->value() > 0 &&
+            f.window.pnlFortschritt->btnAbbrechen->isEnabled())
+            QTest::mouseClick(f.window.pnlFortschritt->btnAbbrechen, Qt::LeftButton);
+    };
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QCOMPARE(idleTransactions(db), 0);
+
+    // Failed: the folder cannot take the file.
+    f.messages.seen.clear();
+    f.window.tbxPfad->setText(f.path() + QStringLiteral("fehlt/"));
+    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(!f.messages.seen.isEmpty());
+    QCOMPARE(idleTransactions(db), 0);
+    QTest::qWait(200);
+    QCOMPARE(idleTransactions(db), 0);
 }
 
 void TestWindow::problemLinesMessage() {
