@@ -150,6 +150,9 @@ void TestDb::connectFailureIsNamed_data() {
         << QStringList{"Driver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so",
                        "Servername = 127.0.0.1", "Port = 1", "Database = schule"}
         << "Der Datenbankserver der Datenquelle \"%1\" ist nicht erreichbar.";
+    QTest::newRow("data source without a driver")
+        << QStringList{"Description = kein Treiber eingetragen"}
+        << "Die Datenquelle \"%1\" ist nicht eingerichtet.";
 }
 
 void TestDb::connectFailureIsNamed() {

@@ -140,6 +140,8 @@ private slots:
     void passwordArrivesWhole();
     void wrongPasswordIsNotShown_data();
     void wrongPasswordIsNotShown();
+    void missingDatabaseIsNamed_data();
+    void missingDatabaseIsNamed();
     void lostConnectionIsNotARowFailure_data();
     void lostConnectionIsNotARowFailure();
 };
@@ -699,6 +701,32 @@ void TestEngines::wrongPasswordIsNotShown() {
         // No piece of either password, in any quoting, shows in the message.
         for (const QString& secret : {wrong, password})
             QVERIFY2(!showsPartOf(e.message(), secret), qPrintable(e.message()));
+    }
+    QVERIFY(!q.isConnected());
+}
+
+void TestEngines::missingDatabaseIsNamed_data() {
+    wrongPasswordIsNotShown_data();
+}
+
+void TestEngines::missingDatabaseIsNamed() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    // A DSN that names a database the server does not have: the user reads why in German.
+    const QString missing = QStringLiteral("gibtsnicht_%1").arg(QCoreApplication::applicationPid());
+    const QString dsn = QStringLiteral("ohne_db_") + TestDatabase::backendName(backend);
+    TestDatabase::registerDsn(dsn, backend == Backend::PostgreSql
+                                       ? TestDatabase::postgresDsnLines(missing)
+                                       : TestDatabase::mariadbDsnLines(missing));
+    QueryDataSet q;
+    try {
+        q.connect(ConnectionString::build(QStringLiteral("qzo"), QStringLiteral("dba"), dsn));
+        QFAIL("connected to a database that does not exist");
+    } catch (const db::DbError& e) {
+        const QString reason =
+            QStringLiteral("Die Datenbank der Datenquelle \"%1\" gibt es auf dem Server nicht.")
+                .arg(dsn);
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
     }
     QVERIFY(!q.isConnected());
 }
