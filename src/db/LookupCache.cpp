@@ -70,17 +70,20 @@ QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QSt
     }
     QStringList kept = keys;
     if (!looseFormsLeft.isEmpty()) {
+        QHash<QString, QString> looseFormOf;
         QSet<QString> looseFormsAsked;
-        for (const QString& key : keys)
-            looseFormsAsked.insert(KeyedLookup::looseForm(key));
+        for (const QString& key : keys) {
+            const QString form = KeyedLookup::looseForm(key);
+            looseFormOf.insert(key, form);
+            looseFormsAsked.insert(form);
+        }
         // A loosely matched row that belongs to none of the keys: no key can trust its rows.
         for (const QString& form : std::as_const(looseFormsLeft)) {
             if (!looseFormsAsked.contains(form))
                 return {};
         }
-        kept.removeIf([&](const QString& key) {
-            return looseFormsLeft.contains(KeyedLookup::looseForm(key));
-        });
+        kept.removeIf(
+            [&](const QString& key) { return looseFormsLeft.contains(looseFormOf.value(key)); });
     }
     if (lookup.rowOrderUpToPlan())
         kept.removeIf([&](const QString& key) { return rowsOfKey.value(key).size() > 1; });

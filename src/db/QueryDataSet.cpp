@@ -26,6 +26,7 @@ struct PrefetchKeys {
 PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
     PrefetchKeys sorted;
     QSet<QString> seen;
+    QHash<QString, QString> looseFormOf;
     QHash<QString, int> looseFormCount;
     const bool texts = lookup.column() == KeyedLookup::Column::Texts;
     for (const QString& key : keys) {
@@ -36,15 +37,17 @@ PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
             sorted.matchingNothing.append(key);
         } else if (lookup.isBatchable(key)) {
             sorted.together.append(key);
-            if (texts)
-                ++looseFormCount[KeyedLookup::looseForm(key)];
+            if (texts) {
+                const QString form = KeyedLookup::looseForm(key);
+                looseFormOf.insert(key, form);
+                ++looseFormCount[form];
+            }
         }
     }
     // Whole numbers asked as the database writes them never look alike.
     if (texts) {
-        sorted.together.removeIf([&](const QString& key) {
-            return looseFormCount.value(KeyedLookup::looseForm(key)) > 1;
-        });
+        sorted.together.removeIf(
+            [&](const QString& key) { return looseFormCount.value(looseFormOf.value(key)) > 1; });
     }
     return sorted;
 }

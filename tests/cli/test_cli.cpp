@@ -161,11 +161,7 @@ void TestCli::ctrlCDiscardsTheFileBeingWritten() {
     QProcess cli;
     startExportCli(cli, {u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});
     // The class file comes right before the student file.
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(out.filePath(u"Klasse.txt"_s)) && waited.elapsed() < 60000 &&
-           cli.state() == QProcess::Running)
-        QTest::qWait(2);
+    waitForFile(out.filePath(u"Klasse.txt"_s), cli);
     QVERIFY(QFile::exists(out.filePath(u"Klasse.txt"_s)));
     ::kill(pid_t(cli.processId()), SIGINT);
     const CliRun run = finishExportCli(cli);
@@ -192,11 +188,7 @@ void TestCli::secondExportIntoTheSameFolder() {
     const QString lock = out.filePath(u"Exportsperre.lock"_s);
     QProcess first;
     startExportCli(first, {u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(out.filePath(u"Klasse.txt"_s)) && waited.elapsed() < 60000 &&
-           first.state() == QProcess::Running)
-        QTest::qWait(2);
+    waitForFile(out.filePath(u"Klasse.txt"_s), first);
     QVERIFY(QFile::exists(lock));
     const QByteArray classes = readBytes(out.filePath(u"Klasse.txt"_s));
 
