@@ -116,7 +116,10 @@ const LookupResult* LookupCache::findPrefetched(const KeyedLookup& lookup,
 }
 
 void LookupCache::forget(Reuse scope) {
-    forRow_.clear();
+    // Asked for every line, mostly with nothing to forget: clearing an empty map still wipes
+    // all its buckets.
+    if (!forRow_.empty())
+        forRow_.clear();
     if (scope == Reuse::ForExport) {
         forExport_.clear();
         prefetched_.clear();

@@ -54,12 +54,50 @@ std::u16string wideOf(const QString& text) {
 
 } // namespace
 
+// Characters a text parameter's buffer holds at least: most keys fit, so that the next
+// execution finds its buffers bound already.
+constexpr std::size_t MinTextParameterChars = 64;
+
 // The bound parameters' values, alive from binding until the next binding: the driver keeps
-// pointers into them.
+// pointers into them. A statement executed again with parameters of the same kinds whose texts
+// fit the buffers only writes the new values into them: a block lookup binds a thousand
+// parameters, which some drivers take one by one at some cost.
 struct OdbcStatement::BoundParameters {
-    std::vector<std::u16string> texts;
+    std::vector<QueryParam::Kind> kinds;
+    std::vector<std::vector<char16_t>> texts;
     std::vector<SQLBIGINT> numbers;
     std::vector<SQLLEN> indicators;
+
+    bool fits(const QList<QueryParam>& params) const {
+        if (std::size_t(params.size()) != kinds.size())
+            return false;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const QueryParam& p = params[qsizetype(i)];
+            if (p.kind != kinds[i] ||
+                (p.kind == QueryParam::Kind::Text && std::size_t(p.value.size()) > texts[i].size()))
+                return false;
+        }
+        return true;
+    }
+
+    // Writes the parameter's value into its buffer; an empty value, or a number key that is
+    // not a whole number, is NULL.
+    void write(std::size_t i, const QueryParam& p) {
+        SQLLEN& indicator = indicators[i];
+        indicator = SQL_NULL_DATA;
+        if (p.kind == QueryParam::Kind::Number) {
+            bool ok = false;
+            const qlonglong n = p.value.toLongLong(&ok);
+            if (ok && !p.value.isEmpty()) {
+                numbers[i] = n;
+                indicator = 0;
+            }
+        } else if (!p.value.isEmpty()) {
+            std::copy_n(reinterpret_cast<const char16_t*>(p.value.utf16()), p.value.size(),
+                        texts[i].data());
+            indicator = SQLLEN(std::size_t(p.value.size()) * sizeof(char16_t));
+        }
+    }
 };
 
 OdbcStatement::OdbcStatement(const Connection& connection, const QString& owner)
@@ -76,21 +114,22 @@ std::unique_ptr<OdbcStatement> OdbcStatement::prepare(const Connection& connecti
     std::unique_ptr<OdbcStatement> st(new OdbcStatement(connection, owner));
     SQLHSTMT handle = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.nativeHandle(), &handle)))
-        st->fail(QStringLiteral("%1: keine Anweisung möglich").arg(owner));
+        st->fail(u"keine Anweisung möglich");
     st->handle_ = handle;
     std::u16string text = wideOf(sql);
     st->check(
         SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size())),
-        QStringLiteral("%1: Abfrage abgelehnt").arg(owner));
+        u"Abfrage abgelehnt");
     return st;
 }
 
-void OdbcStatement::fail(const QString& doing) const {
+void OdbcStatement::fail(const char16_t* doing) const {
+    const QString what = owner_ + QStringLiteral(": ") + QString::fromUtf16(doing);
     const OdbcDiagnostics diagnostics =
         handle_ ? odbcDiagnostics(SQL_HANDLE_STMT, handle_)
                 : odbcDiagnostics(SQL_HANDLE_DBC, connection_.nativeHandle());
     const QString message =
-        diagnostics.text.isEmpty() ? doing : doing + QStringLiteral(": ") + diagnostics.text;
+        diagnostics.text.isEmpty() ? what : what + QStringLiteral(": ") + diagnostics.text;
     // Class 08 is the connection's failure; some drivers say so without marking it dead.
     if (diagnostics.sqlState.startsWith(QLatin1String("08")) || connection_.isDead())
         throw ConnectionLost(QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen: ") +
@@ -99,44 +138,44 @@ void OdbcStatement::fail(const QString& doing) const {
     throw DbError(message, diagnostics.sqlState);
 }
 
-void OdbcStatement::check(short result, const QString& doing) const {
+void OdbcStatement::check(short result, const char16_t* doing) const {
     if (!SQL_SUCCEEDED(result))
         fail(doing);
 }
 
 void OdbcStatement::bind(const QList<QueryParam>& params) {
-    check(SQLFreeStmt(handle_, SQL_RESET_PARAMS),
-          QStringLiteral("%1: Parameter nicht gelöst").arg(owner_));
+    BoundParameters& bound = *bound_;
+    if (bound.fits(params)) {
+        for (std::size_t i = 0; i < bound.kinds.size(); ++i)
+            bound.write(i, params[qsizetype(i)]);
+        return;
+    }
+    bound.kinds.clear();
+    check(SQLFreeStmt(handle_, SQL_RESET_PARAMS), u"Parameter nicht gelöst");
     const std::size_t count = std::size_t(params.size());
     // Sized before binding, so that no pointer handed to the driver moves.
-    bound_->texts.assign(count, {});
-    bound_->numbers.assign(count, 0);
-    bound_->indicators.assign(count, SQL_NULL_DATA);
+    bound.texts.assign(count, {});
+    bound.numbers.assign(count, 0);
+    bound.indicators.assign(count, SQL_NULL_DATA);
     for (std::size_t i = 0; i < count; ++i) {
         const QueryParam& p = params[qsizetype(i)];
         const auto number = SQLUSMALLINT(i + 1);
-        SQLLEN& indicator = bound_->indicators[i];
         SQLRETURN r;
         if (p.kind == QueryParam::Kind::Number) {
-            bool ok = false;
-            const qlonglong n = p.value.toLongLong(&ok);
-            if (ok && !p.value.isEmpty()) {
-                bound_->numbers[i] = n;
-                indicator = 0;
-            }
             r = SQLBindParameter(handle_, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                                 &bound_->numbers[i], 0, &indicator);
+                                 &bound.numbers[i], 0, &bound.indicators[i]);
         } else {
-            std::u16string& text = bound_->texts[i];
-            text = wideOf(p.value);
-            if (!p.value.isEmpty())
-                indicator = SQLLEN(text.size() * sizeof(char16_t));
+            std::vector<char16_t>& text = bound.texts[i];
+            text.resize(std::max(MinTextParameterChars, std::size_t(p.value.size())));
             r = SQLBindParameter(handle_, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                 std::max<SQLULEN>(1, text.size()), 0, text.data(),
-                                 indicator > 0 ? indicator : 0, &indicator);
+                                 text.size(), 0, text.data(),
+                                 SQLLEN(text.size() * sizeof(char16_t)), &bound.indicators[i]);
         }
-        check(r, QStringLiteral("%1: Parameter nicht gebunden").arg(owner_));
+        check(r, u"Parameter nicht gebunden");
+        bound.write(i, p);
     }
+    for (const QueryParam& p : params)
+        bound.kinds.push_back(p.kind);
 }
 
 void OdbcStatement::execute(const QList<QueryParam>& params) {
@@ -144,7 +183,7 @@ void OdbcStatement::execute(const QList<QueryParam>& params) {
     bind(params);
     const SQLRETURN r = SQLExecute(handle_);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-        fail(QStringLiteral("%1: Abfrage fehlgeschlagen").arg(owner_));
+        fail(u"Abfrage fehlgeschlagen");
     cursorOpen_ = true;
     if (!described_)
         describe();
@@ -188,7 +227,7 @@ OdbcStatement::ValueKind OdbcStatement::kindOf(short sqlType, const QString& typ
 }
 
 void OdbcStatement::describe() {
-    const QString doing = QStringLiteral("%1: Spalten nicht lesbar").arg(owner_);
+    const char16_t* const doing = u"Spalten nicht lesbar";
     SQLSMALLINT count = 0;
     check(SQLNumResultCols(handle_, &count), doing);
     QStringList names;
@@ -230,7 +269,7 @@ bool OdbcStatement::fetch() {
         closeCursor();
         return false;
     }
-    check(r, QStringLiteral("%1: nächste Zeile nicht lesbar").arg(owner_));
+    check(r, u"nächste Zeile nicht lesbar");
     return true;
 }
 
@@ -240,7 +279,7 @@ void OdbcStatement::closeCursor() {
     cursorOpen_ = false;
     // SQL_CLOSE on a statement without a cursor is no failure by the standard; a driver that
     // still reports one has lost its connection, which the next statement meets.
-    check(SQLFreeStmt(handle_, SQL_CLOSE), QStringLiteral("%1: Abfrage nicht beendet").arg(owner_));
+    check(SQLFreeStmt(handle_, SQL_CLOSE), u"Abfrage nicht beendet");
 }
 
 void OdbcStatement::readUpTo(int column) {
@@ -277,7 +316,7 @@ const QStringList& OdbcStatement::values() {
 
 QString OdbcStatement::readText(int column) {
     const auto number = SQLUSMALLINT(column + 1);
-    const QString doing = QStringLiteral("%1: Wert nicht lesbar").arg(owner_);
+    const char16_t* const doing = u"Wert nicht lesbar";
     constexpr SQLLEN CharSize = sizeof(SQLWCHAR);
     SQLWCHAR first[FirstTextChunk];
     SQLLEN indicator = 0;
@@ -322,7 +361,7 @@ QString OdbcStatement::readDecimal(int column) {
     const SQLRETURN r = SQLGetData(handle_, number, SQL_C_WCHAR, text, sizeof text, &indicator);
     if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
         return {};
-    check(r, QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
+    check(r, u"Wert nicht lesbar");
     const SQLLEN length = indicator == SQL_NO_TOTAL ? SQLLEN(DecimalChars) : indicator;
     if (length / SQLLEN(sizeof(SQLWCHAR)) >= DecimalChars)
         throw DbError(QStringLiteral("%1: Dezimalzahl zu lang").arg(owner_));
@@ -343,7 +382,7 @@ QByteArray OdbcStatement::readBinary(int column) {
             SQLGetData(handle_, number, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
         if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
             break;
-        check(r, QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
+        check(r, u"Wert nicht lesbar");
         if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator <= BinaryChunk) {
             bytes.append(chunk, qsizetype(indicator));
             break;
@@ -356,8 +395,14 @@ QByteArray OdbcStatement::readBinary(int column) {
 QString OdbcStatement::readValue(int column) {
     const auto number = SQLUSMALLINT(column + 1);
     SQLLEN indicator = 0;
-    SQLRETURN r = SQL_ERROR;
-    QVariant value;
+    // Whether the driver handed over a value: false for NULL, throws when it failed.
+    const auto read = [&](SQLSMALLINT type, void* target, SQLLEN size) {
+        const SQLRETURN r = SQLGetData(handle_, number, type, target, size, &indicator);
+        if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+            return false;
+        check(r, u"Wert nicht lesbar");
+        return true;
+    };
     switch (kinds_[std::size_t(column)]) {
     case ValueKind::Text:
         return readText(column);
@@ -368,35 +413,31 @@ QString OdbcStatement::readValue(int column) {
     case ValueKind::Double:
     case ValueKind::Real: {
         SQLDOUBLE d = 0;
-        r = SQLGetData(handle_, number, SQL_C_DOUBLE, &d, sizeof d, &indicator);
-        if (SQL_SUCCEEDED(r) && indicator != SQL_NULL_DATA)
-            return kinds_[std::size_t(column)] == ValueKind::Real ? realText(d) : doubleText(d);
-        break;
+        if (!read(SQL_C_DOUBLE, &d, sizeof d))
+            return {};
+        return kinds_[std::size_t(column)] == ValueKind::Real ? realText(d) : doubleText(d);
     }
     case ValueKind::Date: {
         SQL_DATE_STRUCT d{};
-        r = SQLGetData(handle_, number, SQL_C_DATE, &d, sizeof d, &indicator);
-        value = QDate(d.year, d.month, d.day);
-        break;
+        if (!read(SQL_C_DATE, &d, sizeof d))
+            return {};
+        return dateText(QDate(d.year, d.month, d.day));
     }
     case ValueKind::Time: {
         SQL_TIME_STRUCT t{};
-        r = SQLGetData(handle_, number, SQL_C_TIME, &t, sizeof t, &indicator);
-        value = QTime(t.hour, t.minute, t.second);
-        break;
+        if (!read(SQL_C_TIME, &t, sizeof t))
+            return {};
+        return valueText(QTime(t.hour, t.minute, t.second));
     }
     case ValueKind::Timestamp: {
         // A fraction of a second is dropped.
         SQL_TIMESTAMP_STRUCT t{};
-        r = SQLGetData(handle_, number, SQL_C_TIMESTAMP, &t, sizeof t, &indicator);
-        value = QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-        break;
+        if (!read(SQL_C_TIMESTAMP, &t, sizeof t))
+            return {};
+        return timestampText(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
     }
     }
-    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
-        return {};
-    check(r, QStringLiteral("%1: Wert nicht lesbar").arg(owner_));
-    return valueText(value);
+    return {};
 }
 
 } // namespace db

@@ -62,10 +62,12 @@ private:
     QString readText(int column);
     QString readDecimal(int column);
     QByteArray readBinary(int column);
-    // Throws the failure of this statement (of the connection while it has no handle).
-    [[noreturn]] void fail(const QString& doing) const;
+    // Throws the failure of this statement (of the connection while it has no handle), as
+    // "owner: doing: the driver's diagnostics". Its text is put together only then: check() runs
+    // for every value read.
+    [[noreturn]] void fail(const char16_t* doing) const;
     // Checks an ODBC return code: anything but success throws the statement's failure.
-    void check(short result, const QString& doing) const;
+    void check(short result, const char16_t* doing) const;
 
     const Connection& connection_;
     QString owner_;

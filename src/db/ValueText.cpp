@@ -11,6 +11,17 @@ namespace db {
 
 namespace {
 
+// Two digits of a number below 100 into text at `at`.
+void putTwoDigits(char16_t* at, int n) {
+    at[0] = char16_t(u'0' + n / 10);
+    at[1] = char16_t(u'0' + n % 10);
+}
+
+// A date the direct way writes: every valid date of the years 1 to 9999.
+bool isPlainDate(QDate date) {
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
 template <typename Number> QString shortestFixed(Number value) {
     if (value == 0)
         return QStringLiteral("0"); // also -0
@@ -21,17 +32,41 @@ template <typename Number> QString shortestFixed(Number value) {
 
 } // namespace
 
+QString dateText(QDate date) {
+    if (!isPlainDate(date))
+        return date.toString(QStringLiteral("dd.MM.yyyy"));
+    // Written directly: an export reads hundreds of thousands of dates.
+    char16_t text[10] = {0, 0, u'.', 0, 0, u'.'};
+    putTwoDigits(text, date.day());
+    putTwoDigits(text + 3, date.month());
+    putTwoDigits(text + 6, date.year() / 100);
+    putTwoDigits(text + 8, date.year() % 100);
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
+
+QString timestampText(QDate date, QTime time) {
+    if (time == QTime(0, 0))
+        return dateText(date);
+    if (!isPlainDate(date) || !time.isValid())
+        return QDateTime(date, time).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    // The wall-clock time as stored: no time zone applies, not even to an hour that the local
+    // clocks skip when summer time begins.
+    char16_t text[9] = {0, 0, u':', 0, 0, u':'};
+    putTwoDigits(text, time.hour());
+    putTwoDigits(text + 3, time.minute());
+    putTwoDigits(text + 6, time.second());
+    return dateText(date) + u' ' + QString(reinterpret_cast<const QChar*>(text), 8);
+}
+
 QString valueText(const QVariant& value) {
     if (value.isNull())
         return {};
     switch (value.metaType().id()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return dateText(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return timestampText(dt.date(), dt.time());
     }
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));

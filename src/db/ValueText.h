@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringView>
+#include <QTime>
 #include <QVariant>
 #include <optional>
 
@@ -13,6 +15,9 @@ namespace db {
 // dropped); a floating-point number its shortest text that reads back as the same value,
 // without an exponent.
 QString valueText(const QVariant& value);
+// A date and a timestamp as valueText() writes them.
+QString dateText(QDate date);
+QString timestampText(QDate date, QTime time);
 
 // An exact decimal (NUMERIC, DECIMAL) from the driver's text of it: plain digits with "." as the
 // decimal point, no exponent, no leading "+", trailing zeros of the fraction and a bare point

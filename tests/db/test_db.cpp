@@ -38,6 +38,8 @@ private slots:
 
     void valueText_data();
     void valueText();
+    void timestampKeepsWallClock_data();
+    void timestampKeepsWallClock();
     void fieldNames();
     void emptyKeyMatchesNoRow_data();
     void emptyKeyMatchesNoRow();
@@ -69,7 +71,12 @@ void TestDb::initTestCase() {
          QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
                         "VARCHAR(5))"),
          QStringLiteral("insert into links values (1, 'links', 'L')"),
-         QStringLiteral("insert into rechts values (1, 'rechts', 'R')")});
+         QStringLiteral("insert into rechts values (1, 'rechts', 'R')"),
+         // Hours that German clocks skip and repeat (the test runs with TZ=Europe/Berlin).
+         QStringLiteral("create table uhrzeiten (id INTEGER, zeit TIMESTAMP)"),
+         QStringLiteral("insert into uhrzeiten values (1, '2005-03-27 02:30:00')"),
+         QStringLiteral("insert into uhrzeiten values (2, '2005-10-30 02:30:00')"),
+         QStringLiteral("insert into uhrzeiten values (3, '2005-03-27 00:00:00')")});
 }
 
 void TestDb::connectionStringRoundTrip_data() {
@@ -291,6 +298,26 @@ void TestDb::valueText() {
            {QueryParam::number(QString::number(id))});
     QVERIFY(!q.eof());
     QCOMPARE(q.field(column), expected);
+}
+
+void TestDb::timestampKeepsWallClock_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("hour skipped in spring") << 1 << "27.03.2005 02:30:00";
+    QTest::newRow("hour repeated in autumn") << 2 << "30.10.2005 02:30:00";
+    QTest::newRow("midnight of that day") << 3 << "27.03.2005";
+}
+
+void TestDb::timestampKeepsWallClock() {
+    // A timestamp is written as stored: no local time zone moves it.
+    QFETCH(int, id);
+    QFETCH(QString, expected);
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    q.open(QStringLiteral("select zeit from uhrzeiten where id = ?"),
+           {QueryParam::number(QString::number(id))});
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(u"zeit"), expected);
 }
 
 void TestDb::fieldNames() {
