@@ -12,6 +12,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -45,6 +47,20 @@ bool isPostgresDriver(const QByteArray& name) {
 // through it; only the connection string can say so.
 bool isSqliteDriver(const QByteArray& name) {
     return name.contains("sqlite3odbc");
+}
+
+bool isMariaDbDriver(const QByteArray& name) {
+    return name.startsWith("libmaodbc");
+}
+
+// The character set the connection hands out texts in, by its collation ("utf8mb4_general_ci").
+QString collation(SQLHDBC hdbc) {
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(hdbc, SQL_COLLATION_SEQ, name, sizeof name, &bytes)))
+        return {};
+    return QString(reinterpret_cast<const QChar*>(name),
+                   std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 127));
 }
 
 } // namespace
@@ -89,6 +105,13 @@ void Connection::open(const QString& connectionString) {
 
     // The attribute number is the PostgreSQL driver's own; another driver may mean something
     // else by it. It works whether the DSN set UseDeclareFetch or not.
+    // MariaDB's driver converts every text it hands out as UTF-16 through a converter it opens
+    // anew for each value, which costs more than the rest of the export together. Texts of a
+    // UTF-8 connection are taken as the bytes the server sent instead; the driver's character
+    // set may be any other (its DSN key CHARSET), which it alone converts right.
+    textsAsUtf8_ = isMariaDbDriver(driver) &&
+                   collation(odbcHandle(db)).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive);
+
     streamsByAttribute_ = isPostgresDriver(driver);
     declareFetch_ = false;
     if (streamsByAttribute_) {

@@ -29,6 +29,10 @@ public:
     // which costs a lookup nothing. Other drivers stream or not by their DSN alone.
     void allowStreaming(bool allow);
 
+    // Whether texts are read as the UTF-8 bytes the driver holds rather than converted by it to
+    // UTF-16 (see open()).
+    bool textsAsUtf8() const { return textsAsUtf8_; }
+
     QSqlDatabase database() const;
     // The ODBC connection handle (SQLHDBC) for statements of the data sets' own; null while
     // closed.
@@ -39,6 +43,7 @@ private:
     // Whether the driver is switched by the PostgreSQL driver's attribute, and how it is set now.
     bool streamsByAttribute_ = false;
     bool declareFetch_ = false;
+    bool textsAsUtf8_ = false;
 };
 
 } // namespace db

@@ -315,6 +315,46 @@ const QStringList& OdbcStatement::values() {
 }
 
 QString OdbcStatement::readText(int column) {
+    return connection_.textsAsUtf8() ? readUtf8Text(column) : readWideText(column);
+}
+
+QString OdbcStatement::readUtf8Text(int column) {
+    const auto number = SQLUSMALLINT(column + 1);
+    const char16_t* const doing = u"Wert nicht lesbar";
+    // Each piece ends with a zero byte, which the length indicator does not count.
+    char first[FirstTextChunk * 2];
+    SQLLEN indicator = 0;
+    SQLRETURN r = SQLGetData(handle_, number, SQL_C_CHAR, first, sizeof first, &indicator);
+    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+        return {};
+    check(r, doing);
+    const auto fits = [](SQLLEN total, SQLLEN capacity) {
+        return total != SQL_NO_TOTAL && total >= 0 && total <= capacity;
+    };
+    if (fits(indicator, SQLLEN(sizeof first) - 1))
+        return QString::fromUtf8(first, qsizetype(indicator));
+    // A long text: its bytes first, then decoded at once, as a piece may end within a character.
+    QByteArray bytes(first, qsizetype(sizeof first) - 1);
+    SQLLEN rest =
+        indicator == SQL_NO_TOTAL ? SQLLEN(sizeof first) : indicator - (SQLLEN(sizeof first) - 1);
+    for (;;) {
+        std::vector<char> chunk(std::size_t(std::max<SQLLEN>(rest, 1) + 1));
+        const SQLLEN capacity = SQLLEN(chunk.size()) - 1;
+        r = SQLGetData(handle_, number, SQL_C_CHAR, chunk.data(), capacity + 1, &indicator);
+        if (r == SQL_NO_DATA)
+            break;
+        check(r, doing);
+        if (fits(indicator, capacity)) {
+            bytes.append(chunk.data(), qsizetype(indicator));
+            break;
+        }
+        bytes.append(chunk.data(), qsizetype(capacity));
+        rest = indicator == SQL_NO_TOTAL ? rest * 2 : indicator - capacity;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+QString OdbcStatement::readWideText(int column) {
     const auto number = SQLUSMALLINT(column + 1);
     const char16_t* const doing = u"Wert nicht lesbar";
     constexpr SQLLEN CharSize = sizeof(SQLWCHAR);

@@ -60,6 +60,8 @@ private:
     void readUpTo(int column);
     QString readValue(int column);
     QString readText(int column);
+    QString readWideText(int column);
+    QString readUtf8Text(int column);
     QString readDecimal(int column);
     QByteArray readBinary(int column);
     // Throws the failure of this statement (of the connection while it has no handle), as

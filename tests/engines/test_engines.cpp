@@ -37,6 +37,12 @@ QString megabyteText() {
     return text;
 }
 
+// Characters of four and two UTF-8 bytes, long enough that the pieces a driver hands out end
+// within a character.
+QString longUnicodeText() {
+    return QStringLiteral("😀ä").repeated(1000);
+}
+
 QStringList layerStatements(Backend backend) {
     // 5000 numbered rows cross the PostgreSQL driver's fetch blocks twice.
     return {
@@ -51,8 +57,8 @@ QStringList layerStatements(Backend backend) {
                        "-7, -9000000000, -2, 0.25, %1)")
             .arg(sqlText(megabyteText())),
         QStringLiteral("insert into werte values (3, NULL, NULL, NULL, 0, NULL, NULL, NULL, '')"),
-        QStringLiteral("insert into werte values (4, %1, '1999-12-31', NULL, 4, 0, 0, 100, NULL)")
-            .arg(sqlText(Hostile)),
+        QStringLiteral("insert into werte values (4, %1, '1999-12-31', NULL, 4, 0, 0, 100, %2)")
+            .arg(sqlText(Hostile), sqlText(longUnicodeText())),
         QStringLiteral("insert into werte values (5, 'Müller ', NULL, NULL, 5, NULL, NULL, NULL, "
                        "NULL)"),
         QStringLiteral("insert into werte values (6, 'Hà Nội', NULL, NULL, 6, NULL, NULL, NULL, "
@@ -189,6 +195,7 @@ void TestEngines::valueText_data() {
         {"three-byte characters", 6, "name", QStringLiteral("Hà Nội")},
         {"three-byte characters, long column", 6, "lang", QStringLiteral("Trần Hà Nội")},
         {"megabyte of text", 2, "lang", megabyteText()},
+        {"long text of four-byte characters", 4, "lang", longUnicodeText()},
         {"date", 1, "tag", QStringLiteral("01.08.2005")},
         {"null date", 3, "tag", QString()},
         {"timestamp at midnight", 1, "zeit", QStringLiteral("01.08.2005")},
