@@ -150,6 +150,7 @@ private slots:
     void missingDatabaseIsNamed();
     void lostConnectionIsNotARowFailure_data();
     void lostConnectionIsNotARowFailure();
+    void latin1ConnectionReadsUmlauts();
 };
 
 void TestEngines::initTestCase() {
@@ -736,6 +737,21 @@ void TestEngines::missingDatabaseIsNamed() {
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
     }
     QVERIFY(!q.isConnected());
+}
+
+void TestEngines::latin1ConnectionReadsUmlauts() {
+    SKIP_WITHOUT(Backend::MariaDb);
+    // A MariaDB DSN may choose the connection's character set: texts then come in Latin-1 and
+    // only the driver converts them right.
+    const QString dsn = QStringLiteral("latin1_mariadb");
+    QStringList lines = TestDatabase::mariadbDsnLines(database(Backend::MariaDb)->databaseName());
+    lines.append(QStringLiteral("CHARSET = latin1"));
+    TestDatabase::registerDsn(dsn, lines);
+    QueryDataSet q;
+    q.connect(ConnectionString::build(QStringLiteral("qzo"), QStringLiteral("dba"), dsn));
+    q.open(QStringLiteral("select name from werte where id = ?"),
+           {QueryParam::number(QStringLiteral("5"))});
+    QCOMPARE(q.field(u"name"), QStringLiteral("Müller "));
 }
 
 void TestEngines::lostConnectionIsNotARowFailure_data() {
