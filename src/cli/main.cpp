@@ -123,9 +123,11 @@ int main(int argc, char* argv[]) {
 
     db::QueryDataSet rows(QStringLiteral("Query1"));
     db::QueryDataSet work(QStringLiteral("Querytmp"));
+    db::QueryDataSet lookupsAhead(QStringLiteral("QueryVoraus"));
     try {
         rows.connect(connectionString);
         work.connect(connectionString);
+        lookupsAhead.connect(connectionString);
     } catch (const db::DbError& e) {
         messenger.show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
         messenger.show(Messenger::Kind::Error, e.message());
@@ -135,6 +137,7 @@ int main(int argc, char* argv[]) {
     StatusLine status(messenger, StatusLine::stderrIsTerminal() && !parser.isSet(quietOption));
     StatusLine::cancelOnInterrupt();
     ExportCommands commands(work, rows, status, &status);
+    commands.askLookupsAheadOn(lookupsAhead);
     commands.holdFolderLock(folderLock);
     const bool severalSchools = parser.isSet(multiOption);
     bool ok = true;

@@ -102,6 +102,7 @@ void Connection::open(const QString& connectionString) {
     }
     // Forget the password now that the driver has it.
     db.setPassword(QString());
+    hdbc_ = odbcHandle(db);
 
     // The attribute number is the PostgreSQL driver's own; another driver may mean something
     // else by it. It works whether the DSN set UseDeclareFetch or not.
@@ -123,6 +124,7 @@ void Connection::open(const QString& connectionString) {
 }
 
 void Connection::close() {
+    hdbc_ = nullptr;
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -133,35 +135,28 @@ void Connection::close() {
 }
 
 bool Connection::isOpen() const {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+    return hdbc_ != nullptr;
 }
 
 bool Connection::isDead() const {
-    if (!QSqlDatabase::contains(name_))
-        return true;
-    const QSqlDatabase db = QSqlDatabase::database(name_, false);
-    if (!db.isOpen())
+    if (!hdbc_)
         return true;
     // A driver that does not know the attribute counts as alive.
-    const SQLHDBC hdbc = odbcHandle(db);
-    if (!hdbc)
-        return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN r = SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    const SQLRETURN r = SQLGetConnectAttr(hdbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
     return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
 }
 
 void Connection::allowStreaming(bool allow) {
-    if (!streamsByAttribute_ || allow == declareFetch_ || !isOpen())
+    if (!streamsByAttribute_ || allow == declareFetch_ || !hdbc_)
         return;
-    const SQLHDBC hdbc = odbcHandle(database());
-    if (hdbc && SQL_SUCCEEDED(SQLSetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch,
-                                                reinterpret_cast<SQLPOINTER>(allow ? 1 : 0), 0)))
+    if (SQL_SUCCEEDED(SQLSetConnectAttr(hdbc_, PsqlOdbcUseDeclareFetch,
+                                        reinterpret_cast<SQLPOINTER>(allow ? 1 : 0), 0)))
         declareFetch_ = allow;
 }
 
 void* Connection::nativeHandle() const {
-    return isOpen() ? odbcHandle(database()) : nullptr;
+    return hdbc_;
 }
 
 QSqlDatabase Connection::database() const {

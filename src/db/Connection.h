@@ -35,11 +35,13 @@ public:
 
     QSqlDatabase database() const;
     // The ODBC connection handle (SQLHDBC) for statements of the data sets' own; null while
-    // closed.
+    // closed. Unlike database(), it serves any thread (one at a time).
     void* nativeHandle() const;
 
 private:
     QString name_;
+    // Kept from opening: Qt hands out a database only to the thread that opened it.
+    void* hdbc_ = nullptr;
     // Whether the driver is switched by the PostgreSQL driver's attribute, and how it is set now.
     bool streamsByAttribute_ = false;
     bool declareFetch_ = false;

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -128,6 +129,14 @@ void LookupCache::forget(Reuse scope) {
 
 void LookupCache::forgetPrefetched() {
     prefetched_.clear();
+}
+
+PrefetchedRows LookupCache::takePrefetched() {
+    return std::exchange(prefetched_, {});
+}
+
+void LookupCache::usePrefetched(PrefetchedRows rows) {
+    prefetched_ = std::move(rows);
 }
 
 } // namespace db

@@ -23,6 +23,9 @@ struct LookupResult {
     QList<QStringList> rows;
 };
 
+// The rows that keyed lookups were asked for ahead, by SQL text and key (LookupCache::keyOf).
+using PrefetchedRows = std::unordered_map<QString, LookupResult>;
+
 // The remembered results of lookups, by SQL text and parameters, each in its reuse scope, and
 // the rows that a keyed lookup was asked for ahead, per key.
 class LookupCache {
@@ -54,12 +57,15 @@ public:
     // Forgets the results of this scope (ForExport: all of them, also prefetched ones).
     void forget(Reuse scope);
     void forgetPrefetched();
+    // The prefetched rows, handed over whole (this cache then has none).
+    PrefetchedRows takePrefetched();
+    void usePrefetched(PrefetchedRows rows);
 
 private:
     using Results = std::unordered_map<QString, LookupResult>;
     Results forRow_;
     Results forExport_;
-    Results prefetched_;
+    PrefetchedRows prefetched_;
 };
 
 } // namespace db

@@ -156,6 +156,14 @@ void QueryDataSet::forgetPrefetched() {
     lookups_.forgetPrefetched();
 }
 
+PrefetchedRows QueryDataSet::takePrefetched() {
+    return lookups_.takePrefetched();
+}
+
+void QueryDataSet::usePrefetched(PrefetchedRows rows) {
+    lookups_.usePrefetched(std::move(rows));
+}
+
 void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& keys) {
     const PrefetchKeys wanted = prefetchKeys(keyedLookup, keys);
     const QString batchSql = keyedLookup.batchSql(BatchKeys);

@@ -64,6 +64,11 @@ public:
     QString prefetchedField(const KeyedLookup& keyedLookup, const QString& key,
                             QStringView column) const;
     void forgetPrefetched();
+    // The prefetched rows, handed to another data set of the same database: a block's lookups
+    // may be asked on one connection while the lines of the block before are written with
+    // another. The giving data set keeps none.
+    PrefetchedRows takePrefetched();
+    void usePrefetched(PrefetchedRows rows);
     void close();
     bool isOpen() const { return columns_ != nullptr; }
 

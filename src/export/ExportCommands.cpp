@@ -164,6 +164,7 @@ bool ExportCommands::exportSelected(const QString& typedPath, const QString& tab
             const QStringList ids = readSchoolIds();
             showRowQuery(true);
             OIWriteExport writer(messenger_, this);
+            writer.setLookupsAhead(lookupsAhead_);
             bool allWritten = true;
             for (int k = 1; k <= schools; ++k) {
                 if (writer.WriteExportFile(work_, rows_, exportPath, tableName, schoolIdAt(ids, k),
@@ -186,6 +187,7 @@ bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
             const int schools = countSchoolsAndWarn();
             const QStringList ids = readSchoolIds();
             OIWriteExport writer(messenger_, this);
+            writer.setLookupsAhead(lookupsAhead_);
             bool allWritten = true;
             for (int k = 1; k <= schools; ++k) {
                 lock(false);

@@ -58,6 +58,10 @@ public:
     // "vollständigen Export beginnen": the files of all seven tables for every school.
     bool exportAll(const QString& typedPath, bool severalSchools);
 
+    // A data set connected to the same database as the other two, on which the frame asks a
+    // block's row lookups while it writes the lines of the block before (OIWriteExport).
+    void askLookupsAheadOn(db::QueryDataSet& ahead) { lookupsAhead_ = &ahead; }
+
     // A lock that the front end holds over several commands (the command line's --table list);
     // commands into its folder take none of their own. It must outlive the commands.
     void holdFolderLock(const ExportFolderLock& lock) { heldLock_ = &lock; }
@@ -95,6 +99,7 @@ private:
 
     db::QueryDataSet& work_;
     db::QueryDataSet& rows_;
+    db::QueryDataSet* lookupsAhead_ = nullptr;
     Messenger& messenger_;
     ExportFrontEnd* frontEnd_;
     QString lastFailure_;

@@ -1,63 +1,28 @@
 #include "OIWriteExport.h"
 
+#include "BlockLookups.h"
 #include "ExportTables.h"
 #include "OVD.h"
+#include "RowKey.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-// Rows read ahead of their lines, so that each row lookup asks the database once per block
-// instead of once per row. A block's rows and their lookups' rows are all that is held.
-constexpr int RowsAhead = 1000;
 
 ExportObserver& nobody() {
     static ExportObserver none;
     return none;
 }
 
-// The row's value in a key column (the report's key, a row lookup's key); empty when the row has
-// no such column (its line is then the substitute line, whose reason names the column).
-QString keyOf(const db::Row& row, const QString& column) {
-    QString key;
-    db::failureOf([&] { key = row.field(column); });
-    return key;
-}
-
-// Reads up to RowsAhead rows of the source query and moves past them.
-QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows) {
+// Reads up to `count` rows of the source query and moves past them.
+QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count) {
     QList<db::RowSnapshot> block;
-    block.reserve(RowsAhead);
-    while (block.size() < RowsAhead && !rows.eof()) {
+    block.reserve(count);
+    while (block.size() < count && !rows.eof()) {
         block.append(rows.snapshot());
         rows.next();
     }
     return block;
-}
-
-// Asks the layout's row lookups for every row of the block, in their order, so that a lookup
-// keyed by another's row finds that row prefetched. A row without the key column gives an empty
-// key, which matches nothing: its line fails on the column and gets its substitute line.
-void prefetchRowLookups(const ExportLayout& layout, db::QueryDataSet& work,
-                        const QList<db::RowSnapshot>& block, ExportObserver& observer,
-                        int rowNumber) {
-    for (const RowLookup& rowLookup : layout.rowLookups) {
-        QStringList keys;
-        keys.reserve(block.size());
-        for (const db::RowSnapshot& row : block) {
-            if (rowLookup.via)
-                keys.append(work.prefetchedField(*rowLookup.via, keyOf(row, rowLookup.viaKeyColumn),
-                                                 rowLookup.keyColumn));
-            else
-                keys.append(keyOf(row, rowLookup.keyColumn));
-        }
-        work.prefetch(*rowLookup.lookup, keys);
-        // The window repaints, and a cancel is heard, between two statements, not only between
-        // two lines.
-        observer.rowsDone(rowNumber);
-        if (observer.cancelRequested())
-            throw ExportCancelled();
-    }
 }
 
 } // namespace
@@ -173,16 +138,22 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
                               int& rowNumber) {
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;
-    while (!rows.eof()) {
-        const QList<db::RowSnapshot> block = readAhead(rows);
-        prefetchRowLookups(layout, work, block, observer_, rowNumber);
-        for (const db::RowSnapshot& row : block) {
+    BlockLookups lookups(layout, work, lookupsAhead_, observer_);
+    QList<db::RowSnapshot> block = readAhead(rows, blockRows_);
+    lookups.ask(block);
+    while (!block.isEmpty()) {
+        lookups.handOver(rowNumber);
+        // The next block's rows are read, and its lookups asked, before this block's lines.
+        QList<db::RowSnapshot> next = readAhead(rows, blockRows_);
+        if (!next.isEmpty())
+            lookups.ask(next);
+        for (const db::RowSnapshot& row : std::as_const(block)) {
             // Every row counts, also one that gets its substitute line.
             ++rowNumber;
             work.forgetLookups(db::Reuse::ForRow);
             notes.startLine();
             file.writeLine(layout.build(ovd, work, row, rowNumber));
-            const QString key = keyOf(row, keyColumn);
+            const QString key = rowKey(row, keyColumn);
             if (!notes.failure().isEmpty())
                 observer_.lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});
             else if (notes.hasNotes() || key.isEmpty())
@@ -192,5 +163,6 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
                 throw ExportCancelled();
         }
         work.forgetPrefetched();
+        block = std::move(next);
     }
 }

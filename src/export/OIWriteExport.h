@@ -34,6 +34,16 @@ public:
     void WriteHeader(ExportFile& file, const QString& tableName, const QString& schoolId,
                      bool severalSchools, QString& sourceQuery, QList<db::QueryParam>& params);
 
+    // Rows read ahead of their lines, so that each row lookup asks the database once per block
+    // instead of once per row. A block's rows and their lookups' rows are all that is held.
+    static constexpr int DefaultBlockRows = 1000;
+    void setBlockRows(int rows) { blockRows_ = qMax(rows, 1); }
+
+    // A data set on a connection of its own to the same database, on which the row lookups of
+    // the next block are asked while the lines of the current one are written (BlockLookups).
+    // Without it, they are asked on the work query between two blocks.
+    void setLookupsAhead(db::QueryDataSet* ahead) { lookupsAhead_ = ahead; }
+
     // The file name: path as given, base name, school number for schools 2, 3, ... where the
     // table has one file per school, then ".txt".
     static QString exportFileName(const QString& exportPath, const QString& tableName,
@@ -50,4 +60,6 @@ private:
 
     Messenger& messenger_;
     ExportObserver& observer_;
+    db::QueryDataSet* lookupsAhead_ = nullptr;
+    int blockRows_ = DefaultBlockRows;
 };

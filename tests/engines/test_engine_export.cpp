@@ -206,16 +206,33 @@ void TestEngineExport::fullExportMatches() {
 void TestEngineExport::blocksGiveWhatEachLineAsksAlone_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("blockRows");
+    QTest::addColumn<bool>("ahead");
+    // One block, and blocks of a few rows (the tricky rows fall into several, and a block's
+    // lookups must serve that block only), asked ahead on a connection of their own or between
+    // the blocks.
+    const struct {
+        const char* name;
+        int blockRows;
+        bool ahead;
+    } modes[] = {{"one block, ahead", OIWriteExport::DefaultBlockRows, true},
+                 {"small blocks, ahead", 7, true},
+                 {"small blocks, between", 7, false}};
     for (Backend backend : TestDatabase::AllBackends) {
-        for (const QString& table : exportTableNames())
-            QTest::newRow(qPrintable(TestDatabase::backendName(backend) + u'/' + table))
-                << backend << table;
+        for (const QString& table : exportTableNames()) {
+            for (const auto& mode : modes)
+                QTest::newRow(qPrintable(TestDatabase::backendName(backend) + u'/' + table +
+                                         QStringLiteral(", ") + QLatin1String(mode.name)))
+                    << backend << table << mode.blockRows << mode.ahead;
+        }
     }
 }
 
 void TestEngineExport::blocksGiveWhatEachLineAsksAlone() {
     QFETCH(Backend, backend);
     QFETCH(QString, table);
+    QFETCH(int, blockRows);
+    QFETCH(bool, ahead);
     if (!tricky_.contains(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
     const TestDatabase& db = tricky_[backend];
@@ -226,7 +243,8 @@ void TestEngineExport::blocksGiveWhatEachLineAsksAlone() {
         schoolId = connected.work.field(u"id");
     }
     QTemporaryDir dir;
-    QStringList inBlocks = exportTable(db, table, dir.path(), schoolId);
+    QStringList inBlocks =
+        exportTable(db, table, dir.path(), schoolId, 1, false, BlockMode{blockRows, ahead});
     QVERIFY(!inBlocks.isEmpty());
     inBlocks.removeFirst(); // the header
     const QStringList alone = linesAskedAlone(db, *findExportTable(table), schoolId);
