@@ -41,6 +41,7 @@ BlockLookups::BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
 BlockLookups::~BlockLookups() {
     if (asked_.valid())
         asked_.wait();
+    work_.forgetPrefetched();
 }
 
 void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
@@ -48,17 +49,20 @@ void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
         block_ = block;
         return;
     }
-    // The thread uses only the data set ahead and reads the block, which nobody changes.
-    asked_ = std::async(std::launch::async, [this, block] {
-        ahead_->forgetPrefetched();
-        prefetch(layout_, *ahead_, block, [] {});
-        return ahead_->takePrefetched();
-    });
+    // The thread uses only the data set ahead and reads the block, which nobody changes. It
+    // also lets go of the rows of a block already written, which it had asked for: memory goes
+    // back where it came from, without the two threads contending for the allocator's locks.
+    asked_ = std::async(std::launch::async,
+                        [this, block, retired = std::exchange(retired_, {})]() mutable {
+                            retired.clear();
+                            prefetch(layout_, *ahead_, block, [] {});
+                            return ahead_->takePrefetched();
+                        });
 }
 
 void BlockLookups::handOver(int rowNumber) {
-    work_.forgetPrefetched();
     if (!asked_.valid()) {
+        work_.forgetPrefetched();
         // The window repaints, and a cancel is heard, between two statements.
         prefetch(layout_, work_, std::exchange(block_, {}), [&] {
             observer_.rowsDone(rowNumber);
@@ -69,6 +73,7 @@ void BlockLookups::handOver(int rowNumber) {
     }
     while (asked_.wait_for(ProgressInterval) != std::future_status::ready)
         observer_.rowsDone(rowNumber);
+    retired_ = work_.takePrefetched();
     work_.usePrefetched(asked_.get());
     if (observer_.cancelRequested())
         throw ExportCancelled();

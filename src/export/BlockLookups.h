@@ -18,7 +18,7 @@ class BlockLookups {
 public:
     BlockLookups(const ExportLayout& layout, db::QueryDataSet& work, db::QueryDataSet* ahead,
                  ExportObserver& observer);
-    // Waits for lookups still being asked.
+    // Waits for lookups still being asked; the work data set keeps no prefetched rows.
     ~BlockLookups();
     BlockLookups(const BlockLookups&) = delete;
     BlockLookups& operator=(const BlockLookups&) = delete;
@@ -37,6 +37,8 @@ private:
     ExportObserver& observer_;
     // Without a data set ahead: the block to ask for at handOver().
     QList<db::RowSnapshot> block_;
-    // With one: its rows, being asked for.
+    // With one: its rows, being asked for, and those of the block before, which the thread
+    // that asked for them lets go of.
     std::future<db::PrefetchedRows> asked_;
+    db::PrefetchedRows retired_;
 };

@@ -162,7 +162,6 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
             if (observer_.cancelRequested())
                 throw ExportCancelled();
         }
-        work.forgetPrefetched();
         block = std::move(next);
     }
 }
