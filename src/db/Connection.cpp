@@ -86,6 +86,7 @@ void Connection::open(const QString& connectionString) {
     }
     // Forget the password now that the driver has it.
     db.setPassword(QString());
+    handle_ = odbcHandle(db);
 
     // The attribute number is the PostgreSQL driver's own; another driver may mean something
     // else by it. It works whether the DSN set UseDeclareFetch or not.
@@ -100,6 +101,7 @@ void Connection::open(const QString& connectionString) {
 }
 
 void Connection::close() {
+    handle_ = nullptr;
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -114,17 +116,11 @@ bool Connection::isOpen() const {
 }
 
 bool Connection::isDead() const {
-    if (!QSqlDatabase::contains(name_))
-        return true;
-    const QSqlDatabase db = QSqlDatabase::database(name_, false);
-    if (!db.isOpen())
+    if (!handle_)
         return true;
     // A driver that does not know the attribute counts as alive.
-    const SQLHDBC hdbc = odbcHandle(db);
-    if (!hdbc)
-        return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN r = SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    const SQLRETURN r = SQLGetConnectAttr(handle_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
     return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
 }
 
@@ -135,10 +131,6 @@ void Connection::allowStreaming(bool allow) {
     if (hdbc && SQL_SUCCEEDED(SQLSetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch,
                                                 reinterpret_cast<SQLPOINTER>(allow ? 1 : 0), 0)))
         declareFetch_ = allow;
-}
-
-void* Connection::nativeHandle() const {
-    return isOpen() ? odbcHandle(database()) : nullptr;
 }
 
 QSqlDatabase Connection::database() const {

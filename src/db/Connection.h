@@ -18,7 +18,8 @@ public:
     void open(const QString& connectionString);
     void close();
     bool isOpen() const;
-    // Whether the driver reports the connection as dead (asked after a failure).
+    // Whether the driver reports the connection as dead (asked after a failure). Like
+    // nativeHandle(), also on a thread other than the one that opened the connection.
     bool isDead() const;
 
     // Whether the next statement may stream its result in blocks. The PostgreSQL driver streams
@@ -32,10 +33,13 @@ public:
     QSqlDatabase database() const;
     // The ODBC connection handle (SQLHDBC) for statements of the data sets' own; null while
     // closed.
-    void* nativeHandle() const;
+    void* nativeHandle() const { return handle_; }
 
 private:
     QString name_;
+    // Kept from the opening: Qt SQL hands out a connection on the thread that opened it only,
+    // and a statement may run and fail on another one.
+    void* handle_ = nullptr;
     // Whether the driver is switched by the PostgreSQL driver's attribute, and how it is set now.
     bool streamsByAttribute_ = false;
     bool declareFetch_ = false;

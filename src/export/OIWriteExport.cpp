@@ -3,6 +3,7 @@
 #include "ExportTables.h"
 #include "OVD.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -10,6 +11,8 @@ namespace {
 // Rows read ahead of their lines, so that each row lookup asks the database once per block
 // instead of once per row. A block's rows and their lookups' rows are all that is held.
 constexpr int RowsAhead = 1000;
+// Reading rows ahead tells the observer it is still at work at least this often.
+constexpr qint64 ProgressMs = 50;
 
 ExportObserver& nobody() {
     static ExportObserver none;
@@ -24,13 +27,45 @@ QString keyOf(const db::Row& row, const QString& column) {
     return key;
 }
 
-// Reads up to RowsAhead rows of the source query and moves past them.
-QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows) {
+// While it lives, a statement that keeps the export waiting for the database tells the observer
+// that the export is still at rowNumber, again and again until the database answers: the window
+// repaints and hears "Abbrechen" meanwhile (which takes effect after the statement).
+class ProgressWhileWaiting {
+public:
+    ProgressWhileWaiting(db::QueryDataSet& work, db::QueryDataSet& rows, ExportObserver& observer,
+                         const int& rowNumber)
+        : work_(work), rows_(rows) {
+        const auto tick = [&observer, &rowNumber] { observer.rowsDone(rowNumber); };
+        work_.setWaitingTick(tick);
+        rows_.setWaitingTick(tick);
+    }
+    ~ProgressWhileWaiting() {
+        work_.setWaitingTick({});
+        rows_.setWaitingTick({});
+    }
+    ProgressWhileWaiting(const ProgressWhileWaiting&) = delete;
+    ProgressWhileWaiting& operator=(const ProgressWhileWaiting&) = delete;
+
+private:
+    db::QueryDataSet& work_;
+    db::QueryDataSet& rows_;
+};
+
+// Reads up to RowsAhead rows of the source query and moves past them. A driver that fetches in
+// blocks makes some rows wait for the server; the observer hears meanwhile that the export is
+// still at rowNumber.
+QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, ExportObserver& observer, int rowNumber) {
     QList<db::RowSnapshot> block;
     block.reserve(RowsAhead);
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     while (block.size() < RowsAhead && !rows.eof()) {
         block.append(rows.snapshot());
         rows.next();
+        if (sinceProgress.hasExpired(ProgressMs)) {
+            observer.rowsDone(rowNumber);
+            sinceProgress.start();
+        }
     }
     return block;
 }
@@ -149,6 +184,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     OVD ovd(notes);
     int rowNumber = 0;
     try {
+        const ProgressWhileWaiting waiting(work, rows, observer_, rowNumber);
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
@@ -174,7 +210,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;
     while (!rows.eof()) {
-        const QList<db::RowSnapshot> block = readAhead(rows);
+        const QList<db::RowSnapshot> block = readAhead(rows, observer_, rowNumber);
         prefetchRowLookups(layout, work, block, observer_, rowNumber);
         for (const db::RowSnapshot& row : block) {
             // Every row counts, also one that gets its substitute line.
