@@ -23,7 +23,6 @@ public:
 
     // An empty tick runs the calls inline again.
     void setTick(std::function<void()> tick);
-    bool hasTick() const { return bool(tick_); }
 
     void run(const std::function<void()>& call);
 
