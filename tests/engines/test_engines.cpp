@@ -434,16 +434,16 @@ void TestEngines::slowStatementTicks_data() {
     QTest::addColumn<QString>("expected");
     // Each keeps its engine busy for a while inside the execution: SQLite counting to two
     // million, the servers sleeping.
-    QTest::newRow("SQLite") << Backend::Sqlite
+    QTest::newRow("sqlite") << Backend::Sqlite
                             << QStringLiteral("with recursive c(i) as (select 1 union all select "
                                               "i + 1 from c where i < 2000000) "
                                               "select count(*) as n from c")
                             << QStringLiteral("2000000");
-    QTest::newRow("PostgreSQL") << Backend::PostgreSql
+    QTest::newRow("postgresql") << Backend::PostgreSql
                                 << QStringLiteral("select count(*) as n from (select pg_sleep(0.1) "
                                                   "from zahlen where n <= 3) t")
                                 << QStringLiteral("3");
-    QTest::newRow("MariaDB") << Backend::MariaDb << QStringLiteral("select 3 + sleep(0.3) as n")
+    QTest::newRow("mariadb") << Backend::MariaDb << QStringLiteral("select 3 + sleep(0.3) as n")
                              << QStringLiteral("3");
 }
 
