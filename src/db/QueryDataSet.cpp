@@ -110,10 +110,13 @@ void QueryDataSet::execute(Fetch fetch) {
     // Set before prepare and execute: the driver decides at both how the statement runs.
     connection_.allowStreaming(fetch == Fetch::Streamed);
     OdbcStatement& st = statementFor(sql_, !params_.isEmpty());
-    st.execute(params_);
-    statement_ = &st;
-    columns_ = st.columns();
-    atEnd_ = !st.fetch();
+    // A server may take long to answer, and a driver may read the whole result here.
+    background_.run([&] {
+        st.execute(params_);
+        statement_ = &st;
+        columns_ = st.columns();
+        atEnd_ = !st.fetch();
+    });
 }
 
 void QueryDataSet::open() {
@@ -237,10 +240,12 @@ void QueryDataSet::next() {
 void QueryDataSet::bufferRest() {
     if (buffered_ || !statement_)
         return;
-    while (!atEnd_) {
-        buffer_.append(statement_->values());
-        atEnd_ = !statement_->fetch();
-    }
+    background_.run([&] {
+        while (!atEnd_) {
+            buffer_.append(statement_->values());
+            atEnd_ = !statement_->fetch();
+        }
+    });
     buffered_ = true;
     bufferPos_ = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundCall.h"
 #include "ColumnIndex.h"
 #include "Connection.h"
 #include "KeyedLookup.h"
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -32,6 +34,12 @@ public:
     QueryDataSet& operator=(const QueryDataSet&) = delete;
 
     const QString& objectName() const { return objectName_; }
+
+    // While a tick is set, a statement's execution with its first fetch, and the reading of a
+    // whole result at once, run on a worker thread while this thread calls the tick about every
+    // 50 ms until they are done (their failures come through as ever). The tick must not use
+    // this data set. An empty tick runs everything on the calling thread again.
+    void setWaitingTick(std::function<void()> tick) { background_.setTick(std::move(tick)); }
 
     // Connects anew with this connection string (closing any earlier connection).
     void connect(const QString& connectionString);
@@ -98,6 +106,7 @@ private:
 
     QString objectName_;
     Connection connection_;
+    BackgroundCall background_;
     LookupCache lookups_;
     // Statements with parameters stay prepared per SQL text; one without runs once.
     std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements_;

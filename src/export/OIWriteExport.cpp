@@ -5,22 +5,59 @@
 #include "OVD.h"
 #include "RowKey.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
+
+// Reading rows ahead tells the observer it is still at work at least this often.
+constexpr qint64 ProgressMs = 50;
 
 ExportObserver& nobody() {
     static ExportObserver none;
     return none;
 }
 
-// Reads up to `count` rows of the source query and moves past them.
-QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count) {
+// While it lives, a statement that keeps the export waiting for the database tells the observer
+// that the export is still at rowNumber, again and again until the database answers: the window
+// repaints and hears "Abbrechen" meanwhile (which takes effect after the statement).
+class ProgressWhileWaiting {
+public:
+    ProgressWhileWaiting(db::QueryDataSet& work, db::QueryDataSet& rows, ExportObserver& observer,
+                         const int& rowNumber)
+        : work_(work), rows_(rows) {
+        const auto tick = [&observer, &rowNumber] { observer.rowsDone(rowNumber); };
+        work_.setWaitingTick(tick);
+        rows_.setWaitingTick(tick);
+    }
+    ~ProgressWhileWaiting() {
+        work_.setWaitingTick({});
+        rows_.setWaitingTick({});
+    }
+    ProgressWhileWaiting(const ProgressWhileWaiting&) = delete;
+    ProgressWhileWaiting& operator=(const ProgressWhileWaiting&) = delete;
+
+private:
+    db::QueryDataSet& work_;
+    db::QueryDataSet& rows_;
+};
+
+// Reads up to `count` rows of the source query and moves past them. A driver that fetches in
+// blocks makes some rows wait for the server; the observer hears meanwhile that the export is
+// still at rowNumber.
+QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, ExportObserver& observer,
+                                 int rowNumber) {
     QList<db::RowSnapshot> block;
     block.reserve(count);
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     while (block.size() < count && !rows.eof()) {
         block.append(rows.snapshot());
         rows.next();
+        if (sinceProgress.hasExpired(ProgressMs)) {
+            observer.rowsDone(rowNumber);
+            sinceProgress.start();
+        }
     }
     return block;
 }
@@ -114,6 +151,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     OVD ovd(notes);
     int rowNumber = 0;
     try {
+        const ProgressWhileWaiting waiting(work, rows, observer_, rowNumber);
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
@@ -139,12 +177,12 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;
     BlockLookups lookups(layout, work, lookupsAhead_, observer_);
-    QList<db::RowSnapshot> block = readAhead(rows, blockRows_);
+    QList<db::RowSnapshot> block = readAhead(rows, blockRows_, observer_, rowNumber);
     lookups.ask(block);
     while (!block.isEmpty()) {
         lookups.handOver(rowNumber);
         // The next block's rows are read, and its lookups asked, before this block's lines.
-        QList<db::RowSnapshot> next = readAhead(rows, blockRows_);
+        QList<db::RowSnapshot> next = readAhead(rows, blockRows_, observer_, rowNumber);
         if (!next.isEmpty())
             lookups.ask(next);
         for (const db::RowSnapshot& row : std::as_const(block)) {

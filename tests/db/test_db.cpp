@@ -1,5 +1,7 @@
 // The database layer against the real SQLite ODBC driver: connection strings, the text form of
-// values, field names, parameters and the streaming data set.
+// values, field names, parameters, the streaming data set, and long statements run while the
+// calling thread ticks.
+#include "BackgroundCall.h"
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
@@ -9,7 +11,11 @@
 #include "ValueText.h"
 
 #include <QAbstractItemModel>
+#include <QThread>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 using db::ConnectionString;
 using db::QueryDataSet;
@@ -52,6 +58,12 @@ private slots:
     void rememberedLookups_data();
     void rememberedLookups();
     void rememberedLookupOutlivesItsStatement();
+
+    void backgroundCallEndsAsInline_data();
+    void backgroundCallEndsAsInline();
+    void backgroundCallOutlivesAThrowingTick();
+    void slowStatementTicks_data();
+    void slowStatementTicks();
 };
 
 void TestDb::initTestCase() {
@@ -493,6 +505,153 @@ void TestDb::rememberedLookupOutlivesItsStatement() {
     QCOMPARE(q.fieldNames(), QStringList({"wert", "text"}));
     QCOMPARE(q.field(u"text"), QStringLiteral("alt"));
     QCOMPARE(q.snapshot().field(u"WERT"), QStringLiteral("1"));
+}
+
+namespace {
+
+enum class CallEnd { Returns, DbError, ConnectionLost, Other };
+
+// Records the ticks of a background call, and whether each came on the thread that waits.
+struct TickRecorder {
+    int ticks = 0;
+    bool offThread = false;
+    std::function<void()> tick() {
+        QThread* const caller = QThread::currentThread();
+        return [this, caller] {
+            ++ticks;
+            if (QThread::currentThread() != caller)
+                offThread = true;
+        };
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CallEnd)
+
+void TestDb::backgroundCallEndsAsInline_data() {
+    QTest::addColumn<bool>("ticking");
+    QTest::addColumn<CallEnd>("end");
+    for (const bool ticking : {false, true}) {
+        const char* how = ticking ? "ticking" : "inline";
+        QTest::addRow("%s, returns", how) << ticking << CallEnd::Returns;
+        QTest::addRow("%s, DbError", how) << ticking << CallEnd::DbError;
+        QTest::addRow("%s, ConnectionLost", how) << ticking << CallEnd::ConnectionLost;
+        QTest::addRow("%s, no std::exception", how) << ticking << CallEnd::Other;
+    }
+}
+
+void TestDb::backgroundCallEndsAsInline() {
+    QFETCH(bool, ticking);
+    QFETCH(CallEnd, end);
+    db::BackgroundCall background;
+    TickRecorder recorder;
+    if (ticking)
+        background.setTick(recorder.tick());
+    std::thread::id callThread;
+    bool returned = false;
+    // Long enough for ticks, whatever the machine.
+    const auto call = [&] {
+        callThread = std::this_thread::get_id();
+        if (ticking)
+            std::this_thread::sleep_for(4 * db::BackgroundCall::TickInterval);
+        switch (end) {
+        case CallEnd::Returns:
+            returned = true;
+            return;
+        case CallEnd::DbError:
+            throw db::DbError(QStringLiteral("abgelehnt"), QStringLiteral("42S02"));
+        case CallEnd::ConnectionLost:
+            throw db::ConnectionLost(QStringLiteral("weg"), QStringLiteral("08S01"));
+        case CallEnd::Other:
+            throw 7;
+        }
+    };
+    CallEnd caught = CallEnd::Returns;
+    try {
+        background.run(call);
+    } catch (const db::ConnectionLost& e) {
+        caught = CallEnd::ConnectionLost;
+        QCOMPARE(e.message(), QStringLiteral("weg"));
+        QCOMPARE(e.sqlState(), QStringLiteral("08S01"));
+    } catch (const db::DbError& e) {
+        caught = CallEnd::DbError;
+        QCOMPARE(e.message(), QStringLiteral("abgelehnt"));
+        QCOMPARE(e.sqlState(), QStringLiteral("42S02"));
+    } catch (int e) {
+        caught = CallEnd::Other;
+        QCOMPARE(e, 7);
+    }
+    QCOMPARE(caught, end);
+    QCOMPARE(returned, end == CallEnd::Returns);
+    QCOMPARE(callThread != std::this_thread::get_id(), ticking);
+    QCOMPARE(recorder.ticks > 0, ticking);
+    QVERIFY(!recorder.offThread);
+}
+
+void TestDb::backgroundCallOutlivesAThrowingTick() {
+    // The call works on what the caller owns: a tick that throws must not let the caller go on
+    // before the call is done.
+    db::BackgroundCall background;
+    int ticks = 0;
+    background.setTick([&] {
+        ++ticks;
+        throw std::runtime_error("Fenster zu");
+    });
+    bool done = false;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, background.run([&] {
+        std::this_thread::sleep_for(4 * db::BackgroundCall::TickInterval);
+        done = true;
+    }));
+    QVERIFY(done);
+    QCOMPARE(ticks, 1);
+    // The worker serves the next call.
+    background.setTick([] {});
+    background.run([&] { done = false; });
+    QVERIFY(!done);
+}
+
+void TestDb::slowStatementTicks_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"open", "lookup", "remembered lookup", "rest of a result"})
+        QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+void TestDb::slowStatementTicks() {
+    QFETCH(QString, way);
+    // Counting to two million keeps SQLite busy for a while inside one step.
+    const QString numbers = QStringLiteral("with recursive c(i) as (select 1 union all "
+                                           "select i + 1 from c where i < ?) ");
+    const QString count = numbers + QStringLiteral("select count(*) as n from c");
+    const QList<QueryParam> upTo{QueryParam::number(QStringLiteral("2000000"))};
+    QueryDataSet q;
+    q.connect(db_.connectionString());
+    TickRecorder recorder;
+    if (way == u"rest of a result") {
+        // Opened without ticks: the ticks come from reading the rest of 300,000 rows at once.
+        q.open(numbers + QStringLiteral("select i from c"),
+               {QueryParam::number(QStringLiteral("300000"))});
+        q.setWaitingTick(recorder.tick());
+        QCOMPARE(q.recordCount(), 300000);
+        QCOMPARE(q.field(u"i"), QStringLiteral("1"));
+        q.next();
+        QCOMPARE(q.field(u"i"), QStringLiteral("2"));
+    } else {
+        q.setWaitingTick(recorder.tick());
+        if (way == u"open")
+            q.open(count, upTo);
+        else
+            q.lookup(count, upTo, way == u"lookup" ? db::Reuse::Never : db::Reuse::ForRow);
+        QCOMPARE(q.field(u"n"), QStringLiteral("2000000"));
+    }
+    QVERIFY(recorder.ticks > 0);
+    QVERIFY(!recorder.offThread);
+    // Without a tick, the same data set runs on as before.
+    q.setWaitingTick({});
+    q.lookup(QStringLiteral("select name from werte where id = ?"),
+             {QueryParam::text(QStringLiteral("2"))});
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(u"name"), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDb)

@@ -1,6 +1,7 @@
 // The database layer on every engine through the same calls: each case runs on SQLite and on
-// the test run's PostgreSQL and MariaDB servers and must give the same text. Then what only a
-// server has: passwords that must arrive whole, and a connection that dies.
+// the test run's PostgreSQL and MariaDB servers and must give the same text, also where a
+// statement runs on a worker thread while the calling thread ticks. Then what only a server has:
+// passwords that must arrive whole, and a connection that dies.
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
@@ -8,6 +9,7 @@
 #include "SqlText.h"
 #include "TestDatabase.h"
 
+#include <QThread>
 #include <QtTest>
 
 using Backend = TestDatabase::Backend;
@@ -131,6 +133,10 @@ private slots:
     void columnNames();
     void streamsPastFetchBlocks_data();
     void streamsPastFetchBlocks();
+    void slowStatementTicks_data();
+    void slowStatementTicks();
+    void failingStatementFailsAsInline_data();
+    void failingStatementFailsAsInline();
     void recordCountAndReuse_data();
     void recordCountAndReuse();
     void rejectedQueryLeavesConnectionUsable_data();
@@ -162,6 +168,34 @@ void TestEngines::initTestCase() {
                                                       layerStatements(backend)));
     }
 }
+
+// Rows of both ways to run a statement: on the calling thread, and on a worker while the calling
+// thread ticks.
+void addRowsInlineAndTicking(const Backend* backends, std::size_t count) {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<bool>("ticking");
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const bool ticking : {false, true}) {
+            QTest::addRow("%s, %s", qPrintable(TestDatabase::backendName(backends[i])),
+                          ticking ? "ticking" : "inline")
+                << backends[i] << ticking;
+        }
+    }
+}
+
+// Counts ticks, and notes one that comes on another thread than the one that set it.
+struct TickRecorder {
+    int ticks = 0;
+    bool offThread = false;
+    std::function<void()> tick() {
+        QThread* const caller = QThread::currentThread();
+        return [this, caller] {
+            ++ticks;
+            if (QThread::currentThread() != caller)
+                offThread = true;
+        };
+    }
+};
 
 // Cases of a backend that is not there are skipped.
 #define SKIP_WITHOUT(backend)                                                                      \
@@ -368,18 +402,25 @@ void TestEngines::columnNames() {
 }
 
 void TestEngines::streamsPastFetchBlocks_data() {
-    columnNames_data();
+    addRowsInlineAndTicking(AllBackends, std::size(AllBackends));
 }
 
 void TestEngines::streamsPastFetchBlocks() {
     QFETCH(Backend, backend);
+    QFETCH(bool, ticking);
     SKIP_WITHOUT(backend);
     // The row query reads 5000 rows while the work query runs a lookup per row on its own
-    // connection, as an export does.
+    // connection, as an export does. Ticking, each execution runs on a worker thread and the
+    // row query's fetches on this one.
     QueryDataSet rows(QStringLiteral("Query1"));
     QueryDataSet work(QStringLiteral("Querytmp"));
     connect(rows, backend);
     connect(work, backend);
+    TickRecorder recorder;
+    if (ticking) {
+        rows.setWaitingTick(recorder.tick());
+        work.setWaitingTick(recorder.tick());
+    }
     rows.open(QStringLiteral("select n from zahlen order by n"));
     int expected = 0;
     for (; !rows.eof(); rows.next()) {
@@ -392,6 +433,98 @@ void TestEngines::streamsPastFetchBlocks() {
         }
     }
     QCOMPARE(expected, 5000);
+    QVERIFY(!recorder.offThread);
+}
+
+void TestEngines::slowStatementTicks_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    // Each keeps its engine busy for a while inside the execution: SQLite counting to two
+    // million, the servers sleeping.
+    QTest::newRow("sqlite") << Backend::Sqlite
+                            << QStringLiteral("with recursive c(i) as (select 1 union all select "
+                                              "i + 1 from c where i < 2000000) "
+                                              "select count(*) as n from c")
+                            << QStringLiteral("2000000");
+    QTest::newRow("postgresql") << Backend::PostgreSql
+                                << QStringLiteral("select count(*) as n from (select pg_sleep(0.1) "
+                                                  "from zahlen where n <= 3) t")
+                                << QStringLiteral("3");
+    QTest::newRow("mariadb") << Backend::MariaDb << QStringLiteral("select 3 + sleep(0.3) as n")
+                             << QStringLiteral("3");
+}
+
+void TestEngines::slowStatementTicks() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    SKIP_WITHOUT(backend);
+    // The connection was opened on this thread; the statement runs on the worker.
+    QueryDataSet q;
+    connect(q, backend);
+    TickRecorder recorder;
+    q.setWaitingTick(recorder.tick());
+    q.open(sql);
+    QCOMPARE(q.field(u"n"), expected);
+    QVERIFY(recorder.ticks > 0);
+    recorder.ticks = 0;
+    q.lookup(sql, {}, db::Reuse::ForRow);
+    QCOMPARE(q.field(u"n"), expected);
+    QVERIFY(recorder.ticks > 0);
+    QVERIFY(!recorder.offThread);
+}
+
+void TestEngines::failingStatementFailsAsInline_data() {
+    QTest::addColumn<Backend>("backend");
+    QTest::addColumn<QString>("sql");
+    const QString missingColumn = QStringLiteral("select nichtda from werte where id = ?");
+    // Refused while it runs, not when it is prepared.
+    const QString twoRowsForOne =
+        QStringLiteral("select id from werte where id = ? and nummer = (select nummer from werte)");
+    QTest::newRow("sqlite/missing column") << Backend::Sqlite << missingColumn;
+    QTest::newRow("sqlite/overflow")
+        << Backend::Sqlite
+        << QStringLiteral("select abs(-9223372036854775807 - 1) as n from werte where id = ?");
+    for (Backend b : ServerBackends) {
+        QTest::addRow("%s/missing column", qPrintable(TestDatabase::backendName(b)))
+            << b << missingColumn;
+        QTest::addRow("%s/two rows for one", qPrintable(TestDatabase::backendName(b)))
+            << b << twoRowsForOne;
+    }
+}
+
+void TestEngines::failingStatementFailsAsInline() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, sql);
+    SKIP_WITHOUT(backend);
+    // The same rejection, with the same SQLSTATE and text, whichever thread ran the statement;
+    // never taken for a lost connection.
+    const auto rejection = [&](bool ticking) -> QString {
+        QueryDataSet q(QStringLiteral("Querytmp"));
+        connect(q, backend);
+        if (ticking)
+            q.setWaitingTick([] {});
+        try {
+            q.lookup(sql, {QueryParam::text(QStringLiteral("1"))});
+        } catch (const db::ConnectionLost& e) {
+            return QStringLiteral("lost: ") + e.message();
+        } catch (const db::DbError& e) {
+            // The connection is still usable.
+            q.lookup(QStringLiteral("select id from werte where id = ?"),
+                     {QueryParam::text(QStringLiteral("3"))});
+            if (q.field(u"id") != u"3")
+                return QStringLiteral("unusable");
+            return e.sqlState() + u' ' + e.message();
+        }
+        return QStringLiteral("ran");
+    };
+    const QString inlineFailure = rejection(false);
+    QVERIFY2(!inlineFailure.startsWith(u"lost") && inlineFailure != u"ran" &&
+                 inlineFailure != u"unusable",
+             qPrintable(inlineFailure));
+    QVERIFY2(!inlineFailure.startsWith(u' '), "no SQLSTATE");
+    QCOMPARE(rejection(true), inlineFailure);
 }
 
 void TestEngines::recordCountAndReuse_data() {
@@ -755,15 +888,18 @@ void TestEngines::latin1ConnectionReadsUmlauts() {
 }
 
 void TestEngines::lostConnectionIsNotARowFailure_data() {
-    wrongPasswordIsNotShown_data();
+    addRowsInlineAndTicking(ServerBackends, std::size(ServerBackends));
 }
 
 void TestEngines::lostConnectionIsNotARowFailure() {
     QFETCH(Backend, backend);
+    QFETCH(bool, ticking);
     SKIP_WITHOUT(backend);
     const bool mariadb = backend == Backend::MariaDb;
     QueryDataSet q(QStringLiteral("Querytmp"));
     connect(q, backend);
+    if (ticking)
+        q.setWaitingTick([] {});
     q.open(mariadb ? QStringLiteral("select connection_id() as pid")
                    : QStringLiteral("select pg_backend_pid() as pid"));
     const QString pid = q.field(u"pid");

@@ -1,5 +1,6 @@
 // The export frame: file names, header, encoding, line ends, the corrections of values, atomic
-// replacement, and the neighbouring-schools file that runs through it.
+// replacement, progress while the database works, and the neighbouring-schools file that runs
+// through it.
 #include "ExportFile.h"
 #include "ExportFiles.h"
 #include "OIWriteExport.h"
@@ -36,6 +37,44 @@ QString adresseRow(int id, const QString& strasse, const QString& tel) {
         .arg(strasse, tel);
 }
 
+// Two schools with their addresses, the second with a "~" and a line break in its values, and
+// one without address.
+QStringList schoolStatements() {
+    return {adresseRow(1, QStringLiteral("Hauptstraße 12a"), QStringLiteral("'0761 1234'")),
+            adresseRow(2, QStringLiteral("Ulica~Жукова 5\r\nHof"), QStringLiteral("NULL")),
+            schuleRow(1, QStringLiteral("04100123"), QStringLiteral("Schule am Müllerbach"), 1),
+            schuleRow(2, QStringLiteral("04100456"), QStringLiteral("Школа №5 ~ Zweig"), 2),
+            // no address: not exported
+            schuleRow(3, QStringLiteral("04100789"), QStringLiteral("Ohne Adresse"), 99)};
+}
+
+// Every statement on the school table keeps SQLite busy for a while (counting to a million and
+// a half), before it gives the rows it gave before.
+QStringList slowSchoolStatements() {
+    return schoolStatements() +
+           QStringList{QStringLiteral("alter table schule rename to schule_daten"),
+                       QStringLiteral("create view schule as select * from schule_daten where "
+                                      "(with recursive c(i) as (select 1 union all select i + 1 "
+                                      "from c where i < 1500000) select count(*) from c) > 0")};
+}
+
+// What the frame tells, in order; asks to cancel once cancelAfter lines are done.
+class ProgressLog : public ExportObserver {
+public:
+    void fileStarted(const ExportFileStart&) override { events << QStringLiteral("started"); }
+    void rowsDone(int rows) override {
+        events << QStringLiteral("rows %1").arg(rows);
+        lastRows = rows;
+    }
+    void fileFinished(int) override { events << QStringLiteral("finished"); }
+    void fileDiscarded(int) override { events << QStringLiteral("discarded"); }
+    bool cancelRequested() override { return cancelAfter > 0 && lastRows >= cancelAfter; }
+
+    QStringList events;
+    int lastRows = 0;
+    int cancelAfter = 0;
+};
+
 } // namespace
 
 class TestFrame : public QObject {
@@ -65,18 +104,13 @@ private slots:
     void unwritablePath();
     void previousFileSurvivesFailedWrite();
     void fileTooLargeFailsCleanly();
+    void progressWhileTheDatabaseWorks_data();
+    void progressWhileTheDatabaseWorks();
 };
 
 void TestFrame::initTestCase() {
     QVERIFY(out_.isValid());
-    schools_ = TestDatabase::sqlite(
-        QStringLiteral("frameSchools"),
-        {adresseRow(1, QStringLiteral("Hauptstraße 12a"), QStringLiteral("'0761 1234'")),
-         adresseRow(2, QStringLiteral("Ulica~Жукова 5\r\nHof"), QStringLiteral("NULL")),
-         schuleRow(1, QStringLiteral("04100123"), QStringLiteral("Schule am Müllerbach"), 1),
-         schuleRow(2, QStringLiteral("04100456"), QStringLiteral("Школа №5 ~ Zweig"), 2),
-         // no address: not exported
-         schuleRow(3, QStringLiteral("04100789"), QStringLiteral("Ohne Adresse"), 99)});
+    schools_ = TestDatabase::sqlite(QStringLiteral("frameSchools"), schoolStatements());
     empty_ = TestDatabase::sqlite(QStringLiteral("frameEmpty"));
 }
 
@@ -233,6 +267,55 @@ void TestFrame::fileTooLargeFailsCleanly() {
     QCOMPARE(readBytes(file), QByteArray("alt\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Umgebungsschulen.txt")});
+}
+
+void TestFrame::progressWhileTheDatabaseWorks_data() {
+    QTest::addColumn<int>("cancelAfter");
+    QTest::newRow("written") << 0;
+    QTest::newRow("cancelled") << 1;
+}
+
+void TestFrame::progressWhileTheDatabaseWorks() {
+    QFETCH(int, cancelAfter);
+    const QString file = QStringLiteral("Umgebungsschulen.txt");
+    QTemporaryDir quick;
+    connectTo(schools_);
+    RecordingMessenger messenger;
+    QVERIFY(OIWriteExport(messenger).WriteExportFile(
+        work_, rows_, quick.path() + u'/', QStringLiteral("schule"), QString(), 1, false));
+
+    const TestDatabase slow =
+        TestDatabase::sqlite(QStringLiteral("frameSlowSchools"), slowSchoolStatements());
+    connectTo(slow);
+    QTemporaryDir dir;
+    ProgressLog log;
+    log.cancelAfter = cancelAfter;
+    OIWriteExport writer(messenger, &log);
+    try {
+        QVERIFY(writer.WriteExportFile(work_, rows_, dir.path() + u'/', QStringLiteral("schule"),
+                                       QString(), 1, false));
+        QCOMPARE(cancelAfter, 0);
+    } catch (const ExportCancelled&) {
+        QCOMPARE(cancelAfter, 1);
+    }
+    // The source query kept telling that the file is at row 0 until its first row came.
+    const qsizetype started = log.events.indexOf(QStringLiteral("started"));
+    QVERIFY2(started >= 0, qPrintable(log.events.join(u',')));
+    QVERIFY2(log.events.indexOf(QStringLiteral("rows 0"), started) > started,
+             qPrintable(log.events.join(u',')));
+    QCOMPARE(log.events.last(), QString::fromLatin1(cancelAfter ? "discarded" : "finished"));
+    if (cancelAfter)
+        QVERIFY(!QFile::exists(dir.filePath(file)));
+    else
+        QCOMPARE(readBytes(dir.filePath(file)), readBytes(quick.filePath(file)));
+
+    // The file's end took the ticks away again.
+    const QStringList events = log.events;
+    const QString slowCount = QStringLiteral("select count(*) as n from schule");
+    work_.lookup(slowCount, {});
+    rows_.open(slowCount);
+    QCOMPARE(rows_.field(u"n"), QStringLiteral("3"));
+    QCOMPARE(log.events, events);
 }
 
 QTEST_GUILESS_MAIN(TestFrame)
