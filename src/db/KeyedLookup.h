@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LookupKey.h"
 #include "QueryParam.h"
 
 #include <QString>
@@ -40,6 +41,8 @@ public:
     // The key column's name in the answer, without its table's name.
     const QString& answerColumn() const { return answerColumn_; }
     QueryParam param(const QString& key) const { return {key, kind_}; }
+    // What the lookup's result for a key is remembered by.
+    LookupKey keyOf(const QString& key) const { return {sql_, sqlHash_, {param(key)}}; }
     Column column() const { return column_; }
     // The columns of the lookup's "order by", without "asc" or "desc"; empty without one.
     const QStringList& orderColumns() const { return orderColumns_; }
@@ -60,6 +63,7 @@ public:
 
 private:
     QString sql_;
+    std::size_t sqlHash_;
     QString answerColumn_;
     QueryParam::Kind kind_;
     Column column_;

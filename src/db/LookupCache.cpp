@@ -26,19 +26,10 @@ bool hasTies(const QList<QStringList>& rows, const QList<int>& orderColumns) {
 
 } // namespace
 
-QString LookupCache::keyOf(const QString& sql, const QList<QueryParam>& params) {
-    QString key = sql;
-    for (const QueryParam& p : params) {
-        key += p.kind == QueryParam::Kind::Number ? u'\x1' : u'\x2';
-        key += p.value.isEmpty() ? QStringLiteral("\x3") : p.value;
-    }
-    return key;
-}
-
-const LookupResult* LookupCache::find(const QString& key, Reuse reuse) const {
+const LookupResult* LookupCache::find(const LookupKey& key, Reuse reuse) const {
     if (reuse == Reuse::Never)
         return nullptr;
-    const Results& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
+    const PrefetchedRows& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
     if (const auto it = results.find(key); it != results.end())
         return &it->second;
     if (const auto it = prefetched_.find(key); it != prefetched_.end())
@@ -46,10 +37,10 @@ const LookupResult* LookupCache::find(const QString& key, Reuse reuse) const {
     return nullptr;
 }
 
-void LookupCache::remember(QString key, Reuse reuse, LookupResult result) {
+void LookupCache::remember(LookupKey key, Reuse reuse, LookupResult result) {
     if (reuse == Reuse::Never)
         return;
-    Results& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
+    PrefetchedRows& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
     if (reuse == Reuse::ForExport && results.size() >= MaxRememberedForExport)
         results.clear();
     results.emplace(std::move(key), std::move(result));
@@ -97,22 +88,20 @@ QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QSt
         kept.removeIf(
             [&](const QString& key) { return hasTies(rowsOfKey.value(key), orderColumns); });
     }
-    for (const QString& key : kept) {
-        prefetched_.emplace(keyOf(lookup.sql(), {lookup.param(key)}),
-                            LookupResult{answer.columns, rowsOfKey.value(key)});
-    }
+    for (const QString& key : kept)
+        prefetched_.emplace(lookup.keyOf(key), LookupResult{answer.columns, rowsOfKey.value(key)});
     return kept;
 }
 
 void LookupCache::rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
                                  const std::shared_ptr<const ColumnIndex>& columns) {
     for (const QString& key : keys)
-        prefetched_.emplace(keyOf(lookup.sql(), {lookup.param(key)}), LookupResult{columns, {}});
+        prefetched_.emplace(lookup.keyOf(key), LookupResult{columns, {}});
 }
 
 const LookupResult* LookupCache::findPrefetched(const KeyedLookup& lookup,
                                                 const QString& key) const {
-    const auto it = prefetched_.find(keyOf(lookup.sql(), {lookup.param(key)}));
+    const auto it = prefetched_.find(lookup.keyOf(key));
     return it == prefetched_.end() ? nullptr : &it->second;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ColumnIndex.h"
 #include "KeyedLookup.h"
+#include "LookupKey.h"
 #include "QueryParam.h"
 
 #include <QList>
@@ -23,20 +24,17 @@ struct LookupResult {
     QList<QStringList> rows;
 };
 
-// The rows that keyed lookups were asked for ahead, by SQL text and key (LookupCache::keyOf).
-using PrefetchedRows = std::unordered_map<QString, LookupResult>;
+// The rows that keyed lookups were asked for ahead, by SQL text and key.
+using PrefetchedRows = std::unordered_map<LookupKey, LookupResult, LookupKeyHash>;
 
 // The remembered results of lookups, by SQL text and parameters, each in its reuse scope, and
 // the rows that a keyed lookup was asked for ahead, per key.
 class LookupCache {
 public:
-    // What a result is found by: the SQL text and every parameter's kind, NULL-ness and value.
-    static QString keyOf(const QString& sql, const QList<QueryParam>& params);
-
     // The result remembered under key for this reuse (a lookup that may be reused also finds
     // prefetched rows); null when there is none.
-    const LookupResult* find(const QString& key, Reuse reuse) const;
-    void remember(QString key, Reuse reuse, LookupResult result);
+    const LookupResult* find(const LookupKey& key, Reuse reuse) const;
+    void remember(LookupKey key, Reuse reuse, LookupResult result);
 
     // Keeps the answer of a keyed lookup asked for the keys at once as each key's own rows (the
     // rows whose key reads exactly as the key), in the order of the answer. A row whose key reads
@@ -62,9 +60,8 @@ public:
     void usePrefetched(PrefetchedRows rows);
 
 private:
-    using Results = std::unordered_map<QString, LookupResult>;
-    Results forRow_;
-    Results forExport_;
+    PrefetchedRows forRow_;
+    PrefetchedRows forExport_;
     PrefetchedRows prefetched_;
 };
 

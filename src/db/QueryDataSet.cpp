@@ -130,10 +130,23 @@ void QueryDataSet::open(const QString& sql, QList<QueryParam> params) {
 }
 
 void QueryDataSet::lookup(const QString& sql, QList<QueryParam> params, Reuse reuse) {
-    QString key = reuse == Reuse::Never ? QString() : LookupCache::keyOf(sql, params);
+    if (reuse == Reuse::Never) {
+        setSql(sql);
+        setParameters(std::move(params));
+        execute(Fetch::Whole);
+        return;
+    }
+    lookupBy(LookupKey{sql, LookupKey::hashOf(sql), std::move(params)}, reuse);
+}
+
+void QueryDataSet::lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse) {
+    lookupBy(keyedLookup.keyOf(key), reuse);
+}
+
+void QueryDataSet::lookupBy(LookupKey key, Reuse reuse) {
     const LookupResult* remembered = lookups_.find(key, reuse);
-    setSql(sql);
-    setParameters(std::move(params));
+    setSql(key.sql);
+    setParameters(key.params);
     if (remembered) {
         showRemembered(*remembered);
         return;

@@ -58,6 +58,8 @@ public:
     // Runs a lookup: the driver hands over its result whole. Where reuse allows, the data set
     // reads all of it at once and remembers it, or gives the result it remembers.
     void lookup(const QString& sql, QList<QueryParam> params, Reuse reuse = Reuse::Never);
+    // The same for a keyed lookup and one key.
+    void lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse);
     // Forgets the remembered lookups of this scope (ForExport: all of them, also prefetched
     // ones).
     void forgetLookups(Reuse scope);
@@ -99,6 +101,7 @@ private:
     enum class Fetch { Streamed, Whole };
 
     void execute(Fetch fetch);
+    void lookupBy(LookupKey key, Reuse reuse);
     OdbcStatement& statementFor(const QString& sql, bool keep);
     void showRemembered(const LookupResult& result);
     void bufferRest();

@@ -1,5 +1,7 @@
 #include "LineBuilder.h"
 
+#include <algorithm>
+
 LineBuilder& LineBuilder::add(const QString& value) {
     if (fieldCount_ > 0)
         line_ += u'~';
@@ -21,7 +23,9 @@ LineBuilder& LineBuilder::addFields(const QStringList& values) {
 }
 
 QString LineBuilder::clean(const QString& value) {
-    if (!value.contains(u'~') && !value.contains(u'\r') && !value.contains(u'\n'))
+    // One pass over the value: every field of every line comes through here.
+    const auto breaksLine = [](QChar c) { return c == u'~' || c == u'\r' || c == u'\n'; };
+    if (std::none_of(value.cbegin(), value.cend(), breaksLine))
         return value;
     QString cleaned;
     cleaned.reserve(value.size());

@@ -16,7 +16,7 @@ void OVD::runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryP
 }
 
 void OVD::runLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const QString& key) {
-    work.lookup(lookup.sql(), {lookup.param(key)}, db::Reuse::ForRow);
+    work.lookup(lookup, key, db::Reuse::ForRow);
 }
 
 void OVD::runKeyLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
@@ -24,5 +24,5 @@ void OVD::runKeyLookup(db::QueryDataSet& work, const QString& sql, QList<db::Que
 }
 
 void OVD::runKeyLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const QString& key) {
-    work.lookup(lookup.sql(), {lookup.param(key)}, db::Reuse::ForExport);
+    work.lookup(lookup, key, db::Reuse::ForExport);
 }
