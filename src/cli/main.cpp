@@ -123,7 +123,7 @@ int main(int argc, char* argv[]) {
 
     db::QueryDataSet rows(QStringLiteral("Query1"));
     db::QueryDataSet work(QStringLiteral("Querytmp"));
-    db::QueryDataSet lookupsAhead(QStringLiteral("QueryVoraus"));
+    LookupConnections lookupsAhead;
     try {
         rows.connect(connectionString);
         work.connect(connectionString);

@@ -34,47 +34,78 @@ void prefetch(const ExportLayout& layout, db::QueryDataSet& data,
 } // namespace
 
 BlockLookups::BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
-                           db::QueryDataSet* ahead, ExportObserver& observer)
-    : layout_(layout), work_(work), ahead_(ahead && ahead->isConnected() ? ahead : nullptr),
-      observer_(observer) {}
+                           const QList<db::QueryDataSet*>& ahead, ExportObserver& observer)
+    : layout_(layout), work_(work), observer_(observer) {
+    if (layout.rowLookups.isEmpty())
+        return;
+    for (db::QueryDataSet* dataSet : ahead) {
+        if (dataSet && dataSet->isConnected())
+            ahead_.push_back(dataSet);
+    }
+    retired_.resize(ahead_.size());
+}
 
 BlockLookups::~BlockLookups() {
-    if (asked_.valid())
-        asked_.wait();
+    for (Asked& asked : asked_) {
+        if (asked.rows.valid())
+            asked.rows.wait();
+    }
     work_.forgetPrefetched();
 }
 
+int BlockLookups::blocksAhead() const {
+    return qMax(int(ahead_.size()), 1);
+}
+
 void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
-    if (!ahead_ || layout_.rowLookups.isEmpty()) {
-        block_ = block;
+    if (ahead_.empty()) {
+        waiting_.push_back(block);
         return;
     }
-    // The thread uses only the data set ahead and reads the block, which nobody changes. It
-    // also lets go of the rows of a block already written, which it had asked for: memory goes
-    // back where it came from, without the two threads contending for the allocator's locks.
-    asked_ = std::async(std::launch::async,
-                        [this, block, retired = std::exchange(retired_, {})]() mutable {
-                            retired.clear();
-                            prefetch(layout_, *ahead_, block, [] {});
-                            return ahead_->takePrefetched();
-                        });
+    const int dataSet = nextDataSet_;
+    nextDataSet_ = (nextDataSet_ + 1) % int(ahead_.size());
+    db::QueryDataSet& ahead = *ahead_[std::size_t(dataSet)];
+    // The thread uses only its data set and reads the block, which nobody changes. It also lets
+    // go of the rows of a block already written that its data set had asked for: memory goes
+    // back where it came from, without the threads contending for the allocator's locks.
+    asked_.push_back(
+        {std::async(std::launch::async,
+                    [this, &ahead, block,
+                     retired = std::exchange(retired_[std::size_t(dataSet)], {})]() mutable {
+                        retired.clear();
+                        prefetch(layout_, ahead, block, [] {});
+                        return ahead.takePrefetched();
+                    }),
+         dataSet});
 }
 
 void BlockLookups::handOver(int rowNumber) {
-    if (!asked_.valid()) {
+    if (ahead_.empty()) {
         work_.forgetPrefetched();
+        if (waiting_.empty())
+            return;
+        const QList<db::RowSnapshot> block = std::move(waiting_.front());
+        waiting_.pop_front();
         // The window repaints, and a cancel is heard, between two statements.
-        prefetch(layout_, work_, std::exchange(block_, {}), [&] {
+        prefetch(layout_, work_, block, [&] {
             observer_.rowsDone(rowNumber);
             if (observer_.cancelRequested())
                 throw ExportCancelled();
         });
         return;
     }
-    while (asked_.wait_for(ProgressInterval) != std::future_status::ready)
+    if (asked_.empty())
+        return;
+    Asked& first = asked_.front();
+    while (first.rows.wait_for(ProgressInterval) != std::future_status::ready)
         observer_.rowsDone(rowNumber);
-    retired_ = work_.takePrefetched();
-    work_.usePrefetched(asked_.get());
+    db::PrefetchedRows rows = first.rows.get();
+    const int dataSet = first.dataSet;
+    asked_.pop_front();
+    if (inWorkFrom_ >= 0)
+        retired_[std::size_t(inWorkFrom_)] = work_.takePrefetched();
+    work_.usePrefetched(std::move(rows));
+    inWorkFrom_ = dataSet;
     if (observer_.cancelRequested())
         throw ExportCancelled();
 }

@@ -3,6 +3,7 @@
 #include "ExportFolderLock.h"
 #include "ExportObserver.h"
 #include "ExportReport.h"
+#include "LookupConnections.h"
 #include "Messenger.h"
 #include "QueryDataSet.h"
 
@@ -58,9 +59,9 @@ public:
     // "vollständigen Export beginnen": the files of all seven tables for every school.
     bool exportAll(const QString& typedPath, bool severalSchools);
 
-    // A data set connected to the same database as the other two, on which the frame asks a
-    // block's row lookups while it writes the lines of the block before (OIWriteExport).
-    void askLookupsAheadOn(db::QueryDataSet& ahead) { lookupsAhead_ = &ahead; }
+    // Data sets connected to the same database as the other two, on which the frame asks the
+    // row lookups of the next blocks while it writes the lines of a block (OIWriteExport).
+    void askLookupsAheadOn(const LookupConnections& ahead) { lookupsAhead_ = ahead.dataSets(); }
 
     // A lock that the front end holds over several commands (the command line's --table list);
     // commands into its folder take none of their own. It must outlive the commands.
@@ -99,7 +100,7 @@ private:
 
     db::QueryDataSet& work_;
     db::QueryDataSet& rows_;
-    db::QueryDataSet* lookupsAhead_ = nullptr;
+    QList<db::QueryDataSet*> lookupsAhead_;
     Messenger& messenger_;
     ExportFrontEnd* frontEnd_;
     QString lastFailure_;

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <deque>
+
 namespace {
 
 // Reading rows ahead tells the observer it is still at work at least this often.
@@ -177,14 +179,24 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;
     BlockLookups lookups(layout, work, lookupsAhead_, observer_);
-    QList<db::RowSnapshot> block = readAhead(rows, blockRows_, observer_, rowNumber);
-    lookups.ask(block);
-    while (!block.isEmpty()) {
+    // Blocks read, and their lookups asked, whose lines are not written yet.
+    std::deque<QList<db::RowSnapshot>> blocks;
+    const auto readBlock = [&] {
+        QList<db::RowSnapshot> block = readAhead(rows, blockRows_, observer_, rowNumber);
+        if (block.isEmpty())
+            return false;
+        lookups.ask(block);
+        blocks.push_back(std::move(block));
+        return true;
+    };
+    while (int(blocks.size()) < lookups.blocksAhead() && readBlock()) {
+    }
+    while (!blocks.empty()) {
         lookups.handOver(rowNumber);
+        const QList<db::RowSnapshot> block = std::move(blocks.front());
+        blocks.pop_front();
         // The next block's rows are read, and its lookups asked, before this block's lines.
-        QList<db::RowSnapshot> next = readAhead(rows, blockRows_, observer_, rowNumber);
-        if (!next.isEmpty())
-            lookups.ask(next);
+        readBlock();
         for (const db::RowSnapshot& row : std::as_const(block)) {
             // Every row counts, also one that gets its substitute line.
             ++rowNumber;
@@ -200,6 +212,5 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
             if (observer_.cancelRequested())
                 throw ExportCancelled();
         }
-        block = std::move(next);
     }
 }

@@ -39,10 +39,10 @@ public:
     static constexpr int DefaultBlockRows = 1000;
     void setBlockRows(int rows) { blockRows_ = qMax(rows, 1); }
 
-    // A data set on a connection of its own to the same database, on which the row lookups of
-    // the next block are asked while the lines of the current one are written (BlockLookups).
-    // Without it, they are asked on the work query between two blocks.
-    void setLookupsAhead(db::QueryDataSet* ahead) { lookupsAhead_ = ahead; }
+    // Data sets, each on a connection of its own to the same database, on which the row lookups
+    // of the next blocks are asked while the lines of the current one are written
+    // (BlockLookups). Without them, they are asked on the work query between two blocks.
+    void setLookupsAhead(QList<db::QueryDataSet*> ahead) { lookupsAhead_ = std::move(ahead); }
 
     // The file name: path as given, base name, school number for schools 2, 3, ... where the
     // table has one file per school, then ".txt".
@@ -60,6 +60,6 @@ private:
 
     Messenger& messenger_;
     ExportObserver& observer_;
-    db::QueryDataSet* lookupsAhead_ = nullptr;
+    QList<db::QueryDataSet*> lookupsAhead_;
     int blockRows_ = DefaultBlockRows;
 };

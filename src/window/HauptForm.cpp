@@ -120,7 +120,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       lblExportpfad(named(new QLabel(QStringLiteral("Exportpfad:"), this), "lblExportpfad")),
       pnlFortschritt(new ProgressPanel(this)), DS1(*TableX.model()),
       Query1(QStringLiteral("Query1")), Querytmp(QStringLiteral("Querytmp")),
-      QueryVoraus(QStringLiteral("QueryVoraus")), passwordStyle_(std::make_unique<PasswordStyle>()),
+      passwordStyle_(std::make_unique<PasswordStyle>()),
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)) {
     setObjectName(QStringLiteral("FRMOrvandisDBImport"));
     setWindowTitle(Caption);
@@ -261,7 +261,7 @@ void TFRMOrvandisDBImport::btnConnectClick() {
         Querytmp.connect(connectionString);
         Querytmp.open();
         Querytmp.readRest();
-        QueryVoraus.connect(connectionString);
+        lookupConnections_.connect(connectionString);
         lbxTbl->setEnabled(true);
         {
             // Selecting the first entry does not change the browse table.
@@ -314,7 +314,7 @@ void TFRMOrvandisDBImport::showRowQuery(bool rowQuery) {
 
 ExportCommands TFRMOrvandisDBImport::exportCommands() {
     ExportCommands commands(Querytmp, Query1, *messenger_, this);
-    commands.askLookupsAheadOn(QueryVoraus);
+    commands.askLookupsAheadOn(lookupConnections_);
     return commands;
 }
 
@@ -342,7 +342,7 @@ void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>&
     // Whatever the export ended with, no result stays open on the server.
     Query1.close();
     Querytmp.close();
-    QueryVoraus.close();
+    lookupConnections_.close();
     exporting_ = false;
     pnlFortschritt->hide();
     if (closeAfterExport_)

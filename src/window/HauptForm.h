@@ -89,8 +89,8 @@ public:
     DataSource DS1;
     db::QueryDataSet Query1;
     db::QueryDataSet Querytmp;
-    // Asks the row lookups of the next block while an export writes a block's lines.
-    db::QueryDataSet QueryVoraus;
+    // Ask the row lookups of the next blocks while an export writes a block's lines.
+    LookupConnections lookupConnections_;
 
 public slots:
     void btnConnectClick();

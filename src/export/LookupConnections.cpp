@@ -1,0 +1,24 @@
+#include "LookupConnections.h"
+
+LookupConnections::LookupConnections() {
+    for (int i = 1; i <= Count; ++i)
+        dataSets_.push_back(
+            std::make_unique<db::QueryDataSet>(QStringLiteral("QueryVoraus%1").arg(i)));
+}
+
+void LookupConnections::connect(const QString& connectionString) {
+    for (const auto& dataSet : dataSets_)
+        dataSet->connect(connectionString);
+}
+
+void LookupConnections::close() {
+    for (const auto& dataSet : dataSets_)
+        dataSet->close();
+}
+
+QList<db::QueryDataSet*> LookupConnections::dataSets() const {
+    QList<db::QueryDataSet*> list;
+    for (const auto& dataSet : dataSets_)
+        list.append(dataSet.get());
+    return list;
+}
