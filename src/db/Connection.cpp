@@ -92,7 +92,8 @@ void Connection::open(const QString& connectionString) {
     if (!db.open())
         fail();
     QByteArray driver = driverName(odbcHandle(db));
-    if (isSqliteDriver(driver)) {
+    inProcess_ = isSqliteDriver(driver);
+    if (inProcess_) {
         // Again with the option, whatever the DSN says: the plugin passes "DSN=...;key=value"
         // on as it is.
         db.close();
