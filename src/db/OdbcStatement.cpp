@@ -34,17 +34,18 @@ QString fromWide(const SQLWCHAR* text, qsizetype length) {
     return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
-// The last piece of a text as the driver handed it over: as long as its length indicator says,
-// or up to the terminating zero where that lies further. MariaDB's driver (3.1) tells some texts
-// with three-byte UTF-8 characters ("Hà Nội") one character short, though it hands them over
-// whole.
-QString lastPiece(const SQLWCHAR* piece, qsizetype capacity, SQLLEN indicator) {
+// The length of a text's last piece as the driver handed it over, in units: as long as its
+// length indicator says, or up to the terminating zero where that lies further. MariaDB's driver
+// (3.1) tells some texts with three-byte UTF-8 characters ("Hà Nội") one character short as
+// UTF-16, though it hands them over whole.
+template <typename Unit>
+qsizetype lastPieceLength(const Unit* piece, qsizetype capacity, SQLLEN indicator) {
     const qsizetype told =
-        std::clamp<qsizetype>(qsizetype(indicator / SQLLEN(sizeof(SQLWCHAR))), 0, capacity);
+        std::clamp<qsizetype>(qsizetype(indicator / SQLLEN(sizeof(Unit))), 0, capacity);
     qsizetype length = told;
     while (length < capacity && piece[length] != 0)
         ++length;
-    return fromWide(piece, length < capacity ? length : told);
+    return length < capacity ? length : told;
 }
 
 std::u16string wideOf(const QString& text) {
@@ -319,79 +320,60 @@ QString OdbcStatement::readText(int column) {
 }
 
 QString OdbcStatement::readUtf8Text(int column) {
-    const auto number = SQLUSMALLINT(column + 1);
-    const char16_t* const doing = u"Wert nicht lesbar";
-    // Each piece ends with a zero byte, which the length indicator does not count.
-    char first[FirstTextChunk * 2];
-    SQLLEN indicator = 0;
-    SQLRETURN r = SQLGetData(handle_, number, SQL_C_CHAR, first, sizeof first, &indicator);
-    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
-        return {};
-    check(r, doing);
-    const auto fits = [](SQLLEN total, SQLLEN capacity) {
-        return total != SQL_NO_TOTAL && total >= 0 && total <= capacity;
-    };
-    if (fits(indicator, SQLLEN(sizeof first) - 1))
-        return QString::fromUtf8(first, qsizetype(indicator));
-    // A long text: its bytes first, then decoded at once, as a piece may end within a character.
-    QByteArray bytes(first, qsizetype(sizeof first) - 1);
-    SQLLEN rest =
-        indicator == SQL_NO_TOTAL ? SQLLEN(sizeof first) : indicator - (SQLLEN(sizeof first) - 1);
-    for (;;) {
-        std::vector<char> chunk(std::size_t(std::max<SQLLEN>(rest, 1) + 1));
-        const SQLLEN capacity = SQLLEN(chunk.size()) - 1;
-        r = SQLGetData(handle_, number, SQL_C_CHAR, chunk.data(), capacity + 1, &indicator);
-        if (r == SQL_NO_DATA)
-            break;
-        check(r, doing);
-        if (fits(indicator, capacity)) {
-            bytes.append(chunk.data(), qsizetype(indicator));
-            break;
-        }
-        bytes.append(chunk.data(), qsizetype(capacity));
-        rest = indicator == SQL_NO_TOTAL ? rest * 2 : indicator - capacity;
-    }
-    return QString::fromUtf8(bytes);
+    return readPieces<char>(column, SQL_C_CHAR, [](const char* bytes, qsizetype length) {
+        return QString::fromUtf8(bytes, length);
+    });
 }
 
 QString OdbcStatement::readWideText(int column) {
+    return readPieces<SQLWCHAR>(column, SQL_C_WCHAR, fromWide);
+}
+
+template <typename Unit, typename Decode>
+QString OdbcStatement::readPieces(int column, short cType, Decode decode) {
     const auto number = SQLUSMALLINT(column + 1);
-    const char16_t* const doing = u"Wert nicht lesbar";
-    constexpr SQLLEN CharSize = sizeof(SQLWCHAR);
-    SQLWCHAR first[FirstTextChunk];
-    SQLLEN indicator = 0;
-    SQLRETURN r = SQLGetData(handle_, number, SQL_C_WCHAR, first, sizeof first, &indicator);
-    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
-        return {};
-    check(r, doing);
-    // The value is longer than the buffer only when the driver says its total is larger, or
-    // cannot tell the total; a warning of any other kind leaves the value whole.
-    const auto fits = [](SQLLEN total, SQLLEN capacityChars) {
-        return total != SQL_NO_TOTAL && total >= 0 && total / CharSize <= capacityChars;
+    constexpr SQLLEN UnitSize = sizeof(Unit);
+    // Each piece ends with a zero, which the length indicator does not count. The value is longer
+    // than the piece only when the driver says its total is larger, or cannot tell the total; a
+    // warning of any other kind leaves the value whole.
+    const auto take = [&](Unit* piece, SQLLEN capacity, SQLLEN& indicator) {
+        const SQLRETURN r =
+            SQLGetData(handle_, number, cType, piece, (capacity + 1) * UnitSize, &indicator);
+        if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+            return false;
+        check(r, u"Wert nicht lesbar");
+        return true;
     };
+    const auto fits = [](SQLLEN total, SQLLEN capacity) {
+        return total != SQL_NO_TOTAL && total >= 0 && total / UnitSize <= capacity;
+    };
+    Unit first[FirstTextChunk];
+    SQLLEN indicator = 0;
+    if (!take(first, FirstTextChunk - 1, indicator))
+        return {};
     if (fits(indicator, FirstTextChunk - 1))
-        return lastPiece(first, FirstTextChunk, indicator);
-    // A long text: the first piece, then the rest in one piece where the driver tells its
-    // length (some drivers convert the whole value again for every piece they hand out).
-    QString text = fromWide(first, FirstTextChunk - 1);
+        return decode(first, lastPieceLength(first, FirstTextChunk, indicator));
+    // A long text: its units first, decoded at once (a piece may end within a character), the
+    // rest in one piece where the driver tells its length (some drivers convert the whole value
+    // again for every piece they hand out).
+    std::vector<Unit> units(first, first + FirstTextChunk - 1);
     SQLLEN rest =
-        indicator == SQL_NO_TOTAL ? FirstTextChunk : indicator / CharSize - (FirstTextChunk - 1);
+        indicator == SQL_NO_TOTAL ? FirstTextChunk : indicator / UnitSize - (FirstTextChunk - 1);
     for (;;) {
-        std::vector<SQLWCHAR> chunk(std::size_t(std::max<SQLLEN>(rest, 1) + 1));
-        const SQLLEN capacity = SQLLEN(chunk.size()) - 1;
-        r = SQLGetData(handle_, number, SQL_C_WCHAR, chunk.data(), (capacity + 1) * CharSize,
-                       &indicator);
-        if (r == SQL_NO_DATA)
+        std::vector<Unit> piece(std::size_t(std::max<SQLLEN>(rest, 1) + 1));
+        const SQLLEN capacity = SQLLEN(piece.size()) - 1;
+        if (!take(piece.data(), capacity, indicator))
             break;
-        check(r, doing);
         if (fits(indicator, capacity)) {
-            text += lastPiece(chunk.data(), qsizetype(chunk.size()), indicator);
+            units.insert(units.end(), piece.data(),
+                         piece.data() +
+                             lastPieceLength(piece.data(), qsizetype(piece.size()), indicator));
             break;
         }
-        text += fromWide(chunk.data(), qsizetype(capacity));
-        rest = indicator == SQL_NO_TOTAL ? rest * 2 : indicator / CharSize - capacity;
+        units.insert(units.end(), piece.data(), piece.data() + capacity);
+        rest = indicator == SQL_NO_TOTAL ? rest * 2 : indicator / UnitSize - capacity;
     }
-    return text;
+    return decode(units.data(), qsizetype(units.size()));
 }
 
 QString OdbcStatement::readDecimal(int column) {

@@ -62,6 +62,10 @@ private:
     QString readText(int column);
     QString readWideText(int column);
     QString readUtf8Text(int column);
+    // A text in pieces of Unit (cType: SQL_C_WCHAR or SQL_C_CHAR), decoded by decode(units,
+    // length).
+    template <typename Unit, typename Decode>
+    QString readPieces(int column, short cType, Decode decode);
     QString readDecimal(int column);
     QByteArray readBinary(int column);
     // Throws the failure of this statement (of the connection while it has no handle), as

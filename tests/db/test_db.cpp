@@ -8,6 +8,7 @@
 #include "RowSnapshot.h"
 #include "TableDataSet.h"
 #include "TestDatabase.h"
+#include "TickRecorder.h"
 #include "ValueText.h"
 
 #include <QAbstractItemModel>
@@ -510,20 +511,6 @@ void TestDb::rememberedLookupOutlivesItsStatement() {
 namespace {
 
 enum class CallEnd { Returns, DbError, ConnectionLost, Other };
-
-// Records the ticks of a background call, and whether each came on the thread that waits.
-struct TickRecorder {
-    int ticks = 0;
-    bool offThread = false;
-    std::function<void()> tick() {
-        QThread* const caller = QThread::currentThread();
-        return [this, caller] {
-            ++ticks;
-            if (QThread::currentThread() != caller)
-                offThread = true;
-        };
-    }
-};
 
 } // namespace
 

@@ -209,7 +209,7 @@ void TestEngineExport::blocksGiveWhatEachLineAsksAlone_data() {
     QTest::addColumn<int>("blockRows");
     QTest::addColumn<bool>("ahead");
     // One block, and blocks of a few rows (the tricky rows fall into several, and a block's
-    // lookups must serve that block only), asked ahead on a connection of their own or between
+    // lookups must serve that block only), asked ahead on connections of their own or between
     // the blocks.
     const struct {
         const char* name;

@@ -8,6 +8,7 @@
 #include "Secrets.h"
 #include "SqlText.h"
 #include "TestDatabase.h"
+#include "TickRecorder.h"
 
 #include <QThread>
 #include <QtTest>
@@ -182,20 +183,6 @@ void addRowsInlineAndTicking(const Backend* backends, std::size_t count) {
         }
     }
 }
-
-// Counts ticks, and notes one that comes on another thread than the one that set it.
-struct TickRecorder {
-    int ticks = 0;
-    bool offThread = false;
-    std::function<void()> tick() {
-        QThread* const caller = QThread::currentThread();
-        return [this, caller] {
-            ++ticks;
-            if (QThread::currentThread() != caller)
-                offThread = true;
-        };
-    }
-};
 
 // Cases of a backend that is not there are skipped.
 #define SKIP_WITHOUT(backend)                                                                      \
