@@ -1,5 +1,7 @@
 #include "LookupConnections.h"
 
+#include "DbError.h"
+
 LookupConnections::LookupConnections() {
     for (int i = 1; i <= Count; ++i)
         dataSets_.push_back(
@@ -7,8 +9,15 @@ LookupConnections::LookupConnections() {
 }
 
 void LookupConnections::connect(const QString& connectionString) {
-    for (const auto& dataSet : dataSets_)
-        dataSet->connect(connectionString);
+    // They only speed the export up: a server that takes no more connections leaves the lookups
+    // to the work query, asked between blocks.
+    for (const auto& dataSet : dataSets_) {
+        try {
+            dataSet->connect(connectionString);
+        } catch (const db::DbError&) {
+            dataSet->disconnect();
+        }
+    }
 }
 
 void LookupConnections::close() {

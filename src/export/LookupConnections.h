@@ -15,6 +15,7 @@ public:
     static constexpr int Count = 2;
 
     LookupConnections();
+    // Connects those that the database lets connect; never fails.
     void connect(const QString& connectionString);
     void close();
     QList<db::QueryDataSet*> dataSets() const;

@@ -111,6 +111,8 @@ private slots:
     void blocksGiveWhatEachLineAsksAlone();
     void furtherAddressesAreThoseTheDatabaseLeaves_data();
     void furtherAddressesAreThoseTheDatabaseLeaves();
+    void fewConnectionsStillExport_data();
+    void fewConnectionsStillExport();
 };
 
 void TestEngineExport::initTestCase() {
@@ -304,4 +306,44 @@ void TestEngineExport::furtherAddressesAreThoseTheDatabaseLeaves() {
 }
 
 QTEST_GUILESS_MAIN(TestEngineExport)
+void TestEngineExport::fewConnectionsStillExport_data() {
+    QTest::addColumn<Backend>("server");
+    for (Backend server : TestDatabase::ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(server))) << server;
+}
+
+void TestEngineExport::fewConnectionsStillExport() {
+    // A login that may hold only the two connections the export cannot do without: the
+    // connections for asking lookups ahead are refused, and the export asks them between blocks,
+    // with the same files.
+    QFETCH(Backend, server);
+    if (!tricky_.contains(server))
+        QSKIP(qPrintable(TestDatabase::missing(server)));
+    const TestDatabase& db = tricky_[server];
+    const QString role = QStringLiteral("knapp_") + TestDatabase::backendName(server);
+    const QString password = QStringLiteral("Knapp42");
+    db.createLogin(role, password);
+    if (server == Backend::MariaDb)
+        TestDatabase::mariadbAdmin({QStringLiteral("alter user '%1'@'localhost' with "
+                                                   "max_user_connections 2")
+                                        .arg(role)});
+    else
+        TestDatabase::postgresAdmin({QStringLiteral("alter role %1 connection limit 2").arg(role)});
+
+    QTemporaryDir full;
+    QTemporaryDir few;
+    const CliRun plain =
+        runExportCli({QStringLiteral("--dsn"), db.dsn(), QStringLiteral("--out"), full.path()});
+    const CliRun limited =
+        runExportCli({QStringLiteral("--dsn"), db.dsn(), QStringLiteral("--user"), role,
+                      QStringLiteral("--out"), few.path()},
+                     password);
+    QVERIFY2(plain.exitCode == 0 || plain.exitCode == 4, plain.err.constData());
+    QCOMPARE(limited.exitCode, plain.exitCode);
+    const QStringList files = QDir(full.path()).entryList({QStringLiteral("*.txt")});
+    QCOMPARE(QDir(few.path()).entryList({QStringLiteral("*.txt")}), files);
+    for (const QString& file : files)
+        QVERIFY2(readBytes(full.filePath(file)) == readBytes(few.filePath(file)), qPrintable(file));
+}
+
 #include "test_engine_export.moc"
