@@ -305,7 +305,6 @@ void TestEngineExport::furtherAddressesAreThoseTheDatabaseLeaves() {
     QCOMPARE(fields.value(22), person1);
 }
 
-QTEST_GUILESS_MAIN(TestEngineExport)
 void TestEngineExport::fewConnectionsStillExport_data() {
     QTest::addColumn<Backend>("server");
     for (Backend server : TestDatabase::ServerBackends)
@@ -345,5 +344,7 @@ void TestEngineExport::fewConnectionsStillExport() {
     for (const QString& file : files)
         QVERIFY2(readBytes(full.filePath(file)) == readBytes(few.filePath(file)), qPrintable(file));
 }
+
+QTEST_GUILESS_MAIN(TestEngineExport)
 
 #include "test_engine_export.moc"
