@@ -91,7 +91,7 @@ void Connection::open(const QString& connectionString) {
     };
     if (!db.open())
         fail();
-    QByteArray driver = driverName(odbcHandle(db));
+    const QByteArray driver = driverName(odbcHandle(db));
     inProcess_ = isSqliteDriver(driver);
     if (inProcess_) {
         // Again with the option, whatever the DSN says: the plugin passes "DSN=...;key=value"
@@ -105,21 +105,20 @@ void Connection::open(const QString& connectionString) {
     db.setPassword(QString());
     hdbc_ = odbcHandle(db);
 
-    // The attribute number is the PostgreSQL driver's own; another driver may mean something
-    // else by it. It works whether the DSN set UseDeclareFetch or not.
     // MariaDB's driver converts every text it hands out as UTF-16 through a converter it opens
     // anew for each value, which costs more than the rest of the export together. Texts of a
     // UTF-8 connection are taken as the bytes the server sent instead; the driver's character
     // set may be any other (its DSN key CHARSET), which it alone converts right.
     textsAsUtf8_ = isMariaDbDriver(driver) &&
-                   collation(odbcHandle(db)).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive);
+                   collation(hdbc_).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive);
 
+    // The attribute number is the PostgreSQL driver's own; another driver may mean something
+    // else by it. It works whether the DSN set UseDeclareFetch or not.
     streamsByAttribute_ = isPostgresDriver(driver);
     declareFetch_ = false;
     if (streamsByAttribute_) {
         SQLINTEGER value = 0;
-        if (SQL_SUCCEEDED(
-                SQLGetConnectAttr(odbcHandle(db), PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(hdbc_, PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
             declareFetch_ = value != 0;
     }
 }

@@ -29,7 +29,7 @@ bool hasTies(const QList<QStringList>& rows, const QList<int>& orderColumns) {
 const LookupResult* LookupCache::find(const LookupKey& key, Reuse reuse) const {
     if (reuse == Reuse::Never)
         return nullptr;
-    const PrefetchedRows& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
+    const LookupResults& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
     if (const auto it = results.find(key); it != results.end())
         return &it->second;
     if (const auto it = prefetched_.find(key); it != prefetched_.end())
@@ -40,7 +40,7 @@ const LookupResult* LookupCache::find(const LookupKey& key, Reuse reuse) const {
 void LookupCache::remember(LookupKey key, Reuse reuse, LookupResult result) {
     if (reuse == Reuse::Never)
         return;
-    PrefetchedRows& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
+    LookupResults& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
     if (reuse == Reuse::ForExport && results.size() >= MaxRememberedForExport)
         results.clear();
     results.emplace(std::move(key), std::move(result));

@@ -24,8 +24,10 @@ struct LookupResult {
     QList<QStringList> rows;
 };
 
+// Lookup results by SQL text and parameters.
+using LookupResults = std::unordered_map<LookupKey, LookupResult, LookupKeyHash>;
 // The rows that keyed lookups were asked for ahead, by SQL text and key.
-using PrefetchedRows = std::unordered_map<LookupKey, LookupResult, LookupKeyHash>;
+using PrefetchedRows = LookupResults;
 
 // The remembered results of lookups, by SQL text and parameters, each in its reuse scope, and
 // the rows that a keyed lookup was asked for ahead, per key.
@@ -60,8 +62,8 @@ public:
     void usePrefetched(PrefetchedRows rows);
 
 private:
-    PrefetchedRows forRow_;
-    PrefetchedRows forExport_;
+    LookupResults forRow_;
+    LookupResults forExport_;
     PrefetchedRows prefetched_;
 };
 

@@ -6,7 +6,6 @@
 #include "ValueText.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 #include <QVariant>
@@ -16,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 namespace db {
 
@@ -29,6 +29,7 @@ constexpr SQLLEN BinaryChunk = 4096;
 constexpr SQLLEN DecimalChars = 512;
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks UTF-16");
+static_assert(std::is_same_v<SQLLEN, long>, "the header names SQLLEN as long");
 
 QString fromWide(const SQLWCHAR* text, qsizetype length) {
     return QString(reinterpret_cast<const QChar*>(text), length);
@@ -53,11 +54,11 @@ std::u16string wideOf(const QString& text) {
                           std::size_t(text.size()));
 }
 
-} // namespace
-
 // Characters a text parameter's buffer holds at least: most keys fit, so that the next
 // execution finds its buffers bound already.
 constexpr std::size_t MinTextParameterChars = 64;
+
+} // namespace
 
 // The bound parameters' values, alive from binding until the next binding: the driver keeps
 // pointers into them. A statement executed again with parameters of the same kinds whose texts
@@ -142,6 +143,16 @@ void OdbcStatement::fail(const char16_t* doing) const {
 void OdbcStatement::check(short result, const char16_t* doing) const {
     if (!SQL_SUCCEEDED(result))
         fail(doing);
+}
+
+bool OdbcStatement::getData(int column, short cType, void* target, SQLLEN size,
+                            SQLLEN& indicator) const {
+    const SQLRETURN r =
+        SQLGetData(handle_, SQLUSMALLINT(column + 1), cType, target, size, &indicator);
+    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+        return false;
+    check(r, u"Wert nicht lesbar");
+    return true;
 }
 
 void OdbcStatement::bind(const QList<QueryParam>& params) {
@@ -331,18 +342,12 @@ QString OdbcStatement::readWideText(int column) {
 
 template <typename Unit, typename Decode>
 QString OdbcStatement::readPieces(int column, short cType, Decode decode) {
-    const auto number = SQLUSMALLINT(column + 1);
     constexpr SQLLEN UnitSize = sizeof(Unit);
     // Each piece ends with a zero, which the length indicator does not count. The value is longer
     // than the piece only when the driver says its total is larger, or cannot tell the total; a
     // warning of any other kind leaves the value whole.
     const auto take = [&](Unit* piece, SQLLEN capacity, SQLLEN& indicator) {
-        const SQLRETURN r =
-            SQLGetData(handle_, number, cType, piece, (capacity + 1) * UnitSize, &indicator);
-        if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
-            return false;
-        check(r, u"Wert nicht lesbar");
-        return true;
+        return getData(column, cType, piece, (capacity + 1) * UnitSize, indicator);
     };
     const auto fits = [](SQLLEN total, SQLLEN capacity) {
         return total != SQL_NO_TOTAL && total >= 0 && total / UnitSize <= capacity;
@@ -377,13 +382,10 @@ QString OdbcStatement::readPieces(int column, short cType, Decode decode) {
 }
 
 QString OdbcStatement::readDecimal(int column) {
-    const auto number = SQLUSMALLINT(column + 1);
     SQLWCHAR text[DecimalChars];
     SQLLEN indicator = 0;
-    const SQLRETURN r = SQLGetData(handle_, number, SQL_C_WCHAR, text, sizeof text, &indicator);
-    if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+    if (!getData(column, SQL_C_WCHAR, text, sizeof text, indicator))
         return {};
-    check(r, u"Wert nicht lesbar");
     const SQLLEN length = indicator == SQL_NO_TOTAL ? SQLLEN(DecimalChars) : indicator;
     if (length / SQLLEN(sizeof(SQLWCHAR)) >= DecimalChars)
         throw DbError(QStringLiteral("%1: Dezimalzahl zu lang").arg(owner_));
@@ -395,16 +397,12 @@ QString OdbcStatement::readDecimal(int column) {
 }
 
 QByteArray OdbcStatement::readBinary(int column) {
-    const auto number = SQLUSMALLINT(column + 1);
     QByteArray bytes;
     char chunk[BinaryChunk];
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN r =
-            SQLGetData(handle_, number, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
-        if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
+        if (!getData(column, SQL_C_BINARY, chunk, sizeof chunk, indicator))
             break;
-        check(r, u"Wert nicht lesbar");
         if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator <= BinaryChunk) {
             bytes.append(chunk, qsizetype(indicator));
             break;
@@ -415,15 +413,9 @@ QByteArray OdbcStatement::readBinary(int column) {
 }
 
 QString OdbcStatement::readValue(int column) {
-    const auto number = SQLUSMALLINT(column + 1);
     SQLLEN indicator = 0;
-    // Whether the driver handed over a value: false for NULL, throws when it failed.
     const auto read = [&](SQLSMALLINT type, void* target, SQLLEN size) {
-        const SQLRETURN r = SQLGetData(handle_, number, type, target, size, &indicator);
-        if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
-            return false;
-        check(r, u"Wert nicht lesbar");
-        return true;
+        return getData(column, type, target, size, indicator);
     };
     switch (kinds_[std::size_t(column)]) {
     case ValueKind::Text:

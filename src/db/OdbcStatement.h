@@ -74,6 +74,9 @@ private:
     [[noreturn]] void fail(const char16_t* doing) const;
     // Checks an ODBC return code: anything but success throws the statement's failure.
     void check(short result, const char16_t* doing) const;
+    // SQLGetData of a column into target: false for NULL (or nothing more of the value); throws
+    // when the driver fails.
+    bool getData(int column, short cType, void* target, long size, long& indicator) const;
 
     const Connection& connection_;
     QString owner_;

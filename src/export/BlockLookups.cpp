@@ -3,12 +3,7 @@
 #include "ExportLayout.h"
 #include "RowKey.h"
 
-#include <chrono>
-
 namespace {
-
-// How often the observer hears of progress while a block's lookups are still being asked.
-constexpr std::chrono::milliseconds ProgressInterval(50);
 
 // Asks the layout's row lookups for every row of the block on `data`, in their order, so that a
 // lookup keyed by another's row finds that row prefetched. A row without the key column gives
@@ -101,7 +96,8 @@ void BlockLookups::handOver(int rowNumber) {
     if (asked_.empty())
         return;
     Asked& first = asked_.front();
-    while (first.rows.wait_for(ProgressInterval) != std::future_status::ready)
+    // The observer hears of progress as often as while a statement of the work query runs.
+    while (first.rows.wait_for(db::BackgroundCall::TickInterval) != std::future_status::ready)
         observer_.rowsDone(rowNumber);
     db::PrefetchedRows rows = first.rows.get();
     const int dataSet = first.dataSet;

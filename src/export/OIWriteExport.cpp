@@ -12,9 +12,6 @@
 
 namespace {
 
-// Reading rows ahead tells the observer it is still at work at least this often.
-constexpr qint64 ProgressMs = 50;
-
 ExportObserver& nobody() {
     static ExportObserver none;
     return none;
@@ -45,8 +42,8 @@ private:
 };
 
 // Reads up to `count` rows of the source query and moves past them. A driver that fetches in
-// blocks makes some rows wait for the server; the observer hears meanwhile that the export is
-// still at rowNumber.
+// blocks makes some rows wait for the server; the observer hears meanwhile, as often as while a
+// statement runs, that the export is still at rowNumber.
 QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, ExportObserver& observer,
                                  int rowNumber) {
     QList<db::RowSnapshot> block;
@@ -56,7 +53,7 @@ QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, ExportObserv
     while (block.size() < count && !rows.eof()) {
         block.append(rows.snapshot());
         rows.next();
-        if (sinceProgress.hasExpired(ProgressMs)) {
+        if (sinceProgress.hasExpired(db::BackgroundCall::TickInterval.count())) {
             observer.rowsDone(rowNumber);
             sinceProgress.start();
         }
