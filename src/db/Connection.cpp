@@ -12,7 +12,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <mutex>
 
 namespace db {
 
@@ -63,6 +66,15 @@ QString collation(SQLHDBC hdbc) {
                    std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 127));
 }
 
+// SQLite runs in this process, in the library its ODBC driver loads, and keeps statistics of
+// its memory under one lock for the whole process by default: the threads that ask a SQLite
+// database for a block's lookups waited for each other at every allocation. The statistics
+// are off before the first connection starts the library; later the call changes nothing.
+void leaveSqliteUncounted() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 } // namespace
 
 Connection::Connection()
@@ -74,6 +86,7 @@ Connection::~Connection() {
 
 void Connection::open(const QString& connectionString) {
     close();
+    leaveSqliteUncounted();
     const ConnectionString cs(connectionString);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
     // The ODBC plugin joins DSN, UID and PWD into one string without quoting them, so values
@@ -92,8 +105,7 @@ void Connection::open(const QString& connectionString) {
     if (!db.open())
         fail();
     const QByteArray driver = driverName(odbcHandle(db));
-    inProcess_ = isSqliteDriver(driver);
-    if (inProcess_) {
+    if (isSqliteDriver(driver)) {
         // Again with the option, whatever the DSN says: the plugin passes "DSN=...;key=value"
         // on as it is.
         db.close();

@@ -33,10 +33,6 @@ public:
     // UTF-16 (see open()).
     bool textsAsUtf8() const { return textsAsUtf8_; }
 
-    // Whether the database engine runs in this process (SQLite): its work takes this
-    // machine's cores rather than a server's.
-    bool isInProcess() const { return inProcess_; }
-
     QSqlDatabase database() const;
     // The ODBC connection handle (SQLHDBC) for statements of the data sets' own; null while
     // closed. Unlike database(), it serves any thread (one at a time).
@@ -50,7 +46,6 @@ private:
     bool streamsByAttribute_ = false;
     bool declareFetch_ = false;
     bool textsAsUtf8_ = false;
-    bool inProcess_ = false;
 };
 
 } // namespace db

@@ -45,8 +45,6 @@ public:
     void connect(const QString& connectionString);
     void disconnect();
     bool isConnected() const;
-    // Whether the database engine runs in this process (see Connection::isInProcess()).
-    bool isInProcess() const { return connection_.isInProcess(); }
 
     // Replaces the query text; drops the parameters of the previous text.
     void setSql(const QString& sql);

@@ -37,10 +37,6 @@ BlockLookups::BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
         if (dataSet && dataSet->isConnected())
             ahead_.push_back(dataSet);
     }
-    // An engine in this process answers with this process's cores and locks: threads asking it
-    // side by side contend for its locks more than they gain.
-    if (!ahead_.empty() && ahead_.front()->isInProcess())
-        ahead_.clear();
     retired_.resize(ahead_.size());
 }
 

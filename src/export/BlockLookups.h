@@ -15,8 +15,9 @@ struct ExportLayout;
 // once. Given data sets of their own for them, each on a connection of its own, the lookups of
 // the next blocks are asked on threads of their own while the lines of a block are written: the
 // database answers and the driver converts while the lines are built, and while one connection
-// waits for the database another's answer is read. Without them, and for an engine in this
-// process, a block's lookups are asked on the work data set right before its lines.
+// waits for the database another's answer is read (SQLite in this process the same, on the
+// machine's other core). Without them, a block's lookups are asked on the work data set right
+// before its lines.
 class BlockLookups {
 public:
     BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
