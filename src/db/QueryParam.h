@@ -14,6 +14,8 @@ struct QueryParam {
 
     static QueryParam text(const QString& v) { return {v, Kind::Text}; }
     static QueryParam number(const QString& v) { return {v, Kind::Number}; }
+
+    bool operator==(const QueryParam&) const = default;
 };
 
 } // namespace db

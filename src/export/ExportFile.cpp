@@ -26,6 +26,17 @@ void ExportFile::writeLine(const QString& line) {
     endLine();
 }
 
+void ExportFile::copyFrom(QIODevice& source) {
+    constexpr qint64 ChunkBytes = 1 << 20;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(ChunkBytes);
+        if (chunk.isEmpty())
+            throw ExportError(QStringLiteral("Die Datei %1 konnte nicht gelesen werden: %2")
+                                  .arg(fileName_, source.errorString()));
+        check(file_.write(chunk) == chunk.size());
+    }
+}
+
 void ExportFile::commit() {
     check(file_.commit());
 }

@@ -28,6 +28,8 @@ public:
     void write(const QString& text);
     void endLine();
     void writeLine(const QString& line);
+    // Writes the rest of source as it stands.
+    void copyFrom(QIODevice& source);
     // Throws ExportError when the file cannot be written to its end.
     void commit();
 

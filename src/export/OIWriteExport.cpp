@@ -6,6 +6,7 @@
 #include "RowKey.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <deque>
@@ -154,13 +155,21 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
-        observer_.fileStarted(
-            {file.fileName(), tableName, schoolNumber, 1, countRows(work, sourceQuery, params)});
-        // Key tables are read afresh for every file.
-        work.forgetLookups(db::Reuse::ForExport);
-        rows.open(sourceQuery, params);
-        writeRows(file, table, ovd, notes, work, rows, rowNumber);
+        current_ = {tableName, sourceQuery, params, file.fileName(), -1, 0, {}};
+        const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
+        if (!earlier || !copyLines(file, *earlier, schoolNumber, rowNumber)) {
+            earlier = nullptr;
+            current_.rowsToDo = countRows(work, sourceQuery, params);
+            observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, current_.rowsToDo});
+            // Key tables are read afresh for every file.
+            work.forgetLookups(db::Reuse::ForExport);
+            rows.open(sourceQuery, params);
+            writeRows(file, table, ovd, notes, work, rows, rowNumber);
+        }
         file.commit();
+        current_.lines = rowNumber;
+        if (!earlier)
+            written_.append(std::move(current_));
     } catch (...) {
         // The file object goes without commit: the previous file stays.
         observer_.fileDiscarded(rowNumber);
@@ -168,6 +177,45 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     }
     observer_.fileFinished(rowNumber);
     return true;
+}
+
+const OIWriteExport::WrittenFile*
+OIWriteExport::writtenFrom(const QString& tableName, const QString& sourceQuery,
+                           const QList<db::QueryParam>& params) const {
+    for (const WrittenFile& earlier : written_) {
+        if (earlier.tableName == tableName && earlier.sourceQuery == sourceQuery &&
+            earlier.params == params)
+            return &earlier;
+    }
+    return nullptr;
+}
+
+// A record line depends on nothing but its source row and the database (not on the school the
+// file is for): a file whose source query and parameters are those of a file written before by
+// this writer, such as an unfiltered table for the next school, gets that file's lines again.
+// They are not asked of the database a second time; the observer hears what it heard then.
+bool OIWriteExport::copyLines(ExportFile& file, const WrittenFile& earlier, int schoolNumber,
+                              int& rowNumber) {
+    QFile source(earlier.fileName);
+    // Past its header, which this file has already.
+    if (!source.open(QIODevice::ReadOnly) || !source.readLine().endsWith('\n'))
+        return false;
+    current_.rowsToDo = earlier.rowsToDo;
+    observer_.fileStarted(
+        {file.fileName(), current_.tableName, schoolNumber, 1, current_.rowsToDo});
+    file.copyFrom(source);
+    for (const LineProblem& problem : earlier.problems)
+        lineProblem(problem);
+    rowNumber = earlier.lines;
+    observer_.rowsDone(rowNumber);
+    if (observer_.cancelRequested())
+        throw ExportCancelled();
+    return true;
+}
+
+void OIWriteExport::lineProblem(const LineProblem& problem) {
+    current_.problems.append(problem);
+    observer_.lineProblem(problem);
 }
 
 void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& ovd,
@@ -202,9 +250,9 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
             file.writeLine(layout.build(ovd, work, row, rowNumber));
             const QString key = rowKey(row, keyColumn);
             if (!notes.failure().isEmpty())
-                observer_.lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});
+                lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});
             else if (notes.hasNotes() || key.isEmpty())
-                observer_.lineProblem({rowNumber, keyColumn, key, {}, notes.takeNotes()});
+                lineProblem({rowNumber, keyColumn, key, {}, notes.takeNotes()});
             observer_.rowsDone(rowNumber);
             if (observer_.cancelRequested())
                 throw ExportCancelled();

@@ -5,6 +5,7 @@
 #include "Messenger.h"
 #include "QueryDataSet.h"
 
+#include <QList>
 #include <QString>
 
 struct ExportLayout;
@@ -58,8 +59,28 @@ private:
     void writeRows(ExportFile& file, const ExportTable& table, OVD& ovd, LineNotes& notes,
                    db::QueryDataSet& work, db::QueryDataSet& rows, int& rowNumber);
 
+    // A file written to its end: what its lines came from, and what the observer heard of them.
+    struct WrittenFile {
+        QString tableName;
+        QString sourceQuery;
+        QList<db::QueryParam> params;
+        QString fileName;
+        int rowsToDo = -1;
+        int lines = 0;
+        QList<LineProblem> problems;
+    };
+    const WrittenFile* writtenFrom(const QString& tableName, const QString& sourceQuery,
+                                   const QList<db::QueryParam>& params) const;
+    // Writes the record lines of an earlier file into file, and tells the observer what it heard
+    // of them; false, with nothing written, when the earlier file cannot be read.
+    bool copyLines(ExportFile& file, const WrittenFile& earlier, int schoolNumber, int& rowNumber);
+    void lineProblem(const LineProblem& problem);
+
     Messenger& messenger_;
     ExportObserver& observer_;
+    // The files written so far, and the one being written.
+    QList<WrittenFile> written_;
+    WrittenFile current_;
     QList<db::QueryDataSet*> lookupsAhead_;
     int blockRows_ = DefaultBlockRows;
 };

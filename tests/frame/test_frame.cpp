@@ -9,6 +9,9 @@
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,6 +78,24 @@ public:
     int cancelAfter = 0;
 };
 
+// What the frame tells of each file: its name, the lines that did not go through cleanly and
+// how many lines it finished with.
+class FileLog : public ExportObserver {
+public:
+    void fileStarted(const ExportFileStart& file) override {
+        files << QStringList{QFileInfo(file.fileName).fileName()};
+    }
+    void lineProblem(const LineProblem& problem) override {
+        files.last() << QStringLiteral("row %1, key %2, %3 notes")
+                            .arg(problem.row)
+                            .arg(problem.key)
+                            .arg(problem.notes.size());
+    }
+    void fileFinished(int lines) override { files.last() << QStringLiteral("%1 lines").arg(lines); }
+
+    QList<QStringList> files;
+};
+
 } // namespace
 
 class TestFrame : public QObject {
@@ -106,6 +127,8 @@ private slots:
     void fileTooLargeFailsCleanly();
     void progressWhileTheDatabaseWorks_data();
     void progressWhileTheDatabaseWorks();
+    void nextSchoolGetsTheSameLines_data();
+    void nextSchoolGetsTheSameLines();
 };
 
 void TestFrame::initTestCase() {
@@ -320,3 +343,46 @@ void TestFrame::progressWhileTheDatabaseWorks() {
 
 QTEST_GUILESS_MAIN(TestFrame)
 #include "test_frame.moc"
+
+void TestFrame::nextSchoolGetsTheSameLines_data() {
+    QTest::addColumn<int>("database");
+    QTest::addColumn<bool>("firstFileKept");
+    QTest::addColumn<QString>("secondTown");
+    // The neighbouring schools are the same for every school: the second school's file gets the
+    // lines of the first, which the database is not asked for again (a change in between does
+    // not show), and the report hears of the same problem lines.
+    QTest::newRow("first file there") << 1 << true << QStringLiteral("Freiburg");
+    // Without the first file to copy, they are asked anew.
+    QTest::newRow("first file gone") << 2 << false << QStringLiteral("Basel");
+}
+
+void TestFrame::nextSchoolGetsTheSameLines() {
+    QFETCH(int, database);
+    QFETCH(bool, firstFileKept);
+    QFETCH(QString, secondTown);
+    const TestDatabase db =
+        TestDatabase::sqlite(QStringLiteral("frameNextSchool%1").arg(database), schoolStatements());
+    connectTo(db);
+    QTemporaryDir out;
+    const QString dir = out.path() + u'/';
+    const QString file = dir + QStringLiteral("Umgebungsschulen.txt");
+    RecordingMessenger messenger;
+    FileLog log;
+    OIWriteExport writer(messenger, &log);
+    QVERIFY(writer.WriteExportFile(work_, rows_, dir, QStringLiteral("schule"), QStringLiteral("1"),
+                                   1, false));
+    const QString first = QString::fromUtf8(readBytes(file));
+    QSqlQuery update(work_.database());
+    QVERIFY2(update.exec(QStringLiteral("update adresse set ort = 'Basel'")),
+             qPrintable(update.lastError().text()));
+    if (!firstFileKept)
+        QVERIFY(QFile::remove(file));
+    QVERIFY(writer.WriteExportFile(work_, rows_, dir, QStringLiteral("schule"), QStringLiteral("2"),
+                                   2, false));
+
+    QCOMPARE(QString::fromUtf8(readBytes(file)),
+             QString(first).replace(QStringLiteral("Freiburg"), secondTown));
+    QCOMPARE(log.files.size(), 2);
+    QCOMPARE(log.files[0].size(), 3); // the name, the school with "~" and line breaks, its count
+    QCOMPARE(log.files[1], log.files[0]);
+}

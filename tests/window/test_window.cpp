@@ -1011,22 +1011,25 @@ void TestWindow::fullExportCannotCreateTeacherFile() {
 
 void TestWindow::failureDuringExport_data() {
     QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("connectionLost");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("files");
     // The source query fails at once: nothing is written.
     QTest::newRow("selected, query fails")
-        << false << false
+        << false << QStringLiteral("schule") << false
         << QStringList{at("free/table", SeveralSchools), at("locked/rows", "Daten-Fehler !")}
         << QStringList{};
-    // The row query loses its connection after the first school: its file stays.
+    // The row query loses its connection after the first school: its file stays. (The classes
+    // are asked per school; a table that is not would be the first school's file again, which
+    // needs no database.)
     QTest::newRow("selected, connection lost")
-        << false << true
+        << false << QStringLiteral("klasse") << true
         << QStringList{at("free/table", SeveralSchools), at("locked/rows", selected(1, 2)),
                        at("locked/rows", "Daten-Fehler !")}
-        << QStringList{"Umgebungsschulen.txt"};
+        << QStringList{"Klasse.txt"};
     QTest::newRow("full, connection lost")
-        << true << true
+        << true << QStringLiteral("schule") << true
         << QStringList{at("free/table", SeveralSchools), at("locked/rows", allWritten(1, 2)),
                        at("locked/rows", "Fehler beim erzeugen der Daten!")}
         << AllFiles;
@@ -1034,6 +1037,7 @@ void TestWindow::failureDuringExport_data() {
 
 void TestWindow::failureDuringExport() {
     QFETCH(bool, full);
+    QFETCH(QString, table);
     QFETCH(bool, connectionLost);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, files);
@@ -1045,7 +1049,7 @@ void TestWindow::failureDuringExport() {
     const TestDatabase db = makeDatabase(statements);
     Fixture f(&db);
     f.connect();
-    f.selectEntry(QStringLiteral("schule"));
+    f.selectEntry(table);
     f.messages.onMessage = [&](const QString& text) {
         if (connectionLost && text.endsWith(QStringLiteral("(1/2)")))
             f.window.Query1.disconnect();
