@@ -15,7 +15,9 @@ class OVD;
 
 // Writes one export file: names and creates it, writes its header, runs its source query on the
 // row query and writes the line that the table's record builder makes of every row. It tells
-// the observer how far it got and which rows did not go through cleanly.
+// the observer how far it got and which rows did not go through cleanly. A file whose source
+// query and parameters are those of a file it wrote before (an unfiltered table, for the next
+// school) gets that file's lines again, without asking the database.
 class OIWriteExport {
 public:
     static const QString CannotCreateMessage;
