@@ -6,7 +6,6 @@
 #include "RowKey.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <deque>
@@ -155,21 +154,26 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
-        current_ = {tableName, sourceQuery, params, file.fileName(), -1, 0, {}};
         const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
-        if (!earlier || !copyLines(file, *earlier, schoolNumber, rowNumber)) {
+        QFile earlierLines;
+        if (earlier && !openLines(*earlier, earlierLines))
             earlier = nullptr;
-            current_.rowsToDo = countRows(work, sourceQuery, params);
-            observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, current_.rowsToDo});
+        const int rowsToDo = earlier ? earlier->rowsToDo : countRows(work, sourceQuery, params);
+        observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, rowsToDo});
+        if (earlier) {
+            copyLines(file, earlierLines, *earlier, rowNumber);
+        } else {
+            current_ = {tableName, sourceQuery, params, file.fileName(), rowsToDo, 0, {}};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
             rows.open(sourceQuery, params);
             writeRows(file, table, ovd, notes, work, rows, rowNumber);
         }
         file.commit();
-        current_.lines = rowNumber;
-        if (!earlier)
+        if (!earlier) {
+            current_.lines = rowNumber;
             written_.append(std::move(current_));
+        }
     } catch (...) {
         // The file object goes without commit: the previous file stays.
         observer_.fileDiscarded(rowNumber);
@@ -194,23 +198,21 @@ OIWriteExport::writtenFrom(const QString& tableName, const QString& sourceQuery,
 // file is for): a file whose source query and parameters are those of a file written before by
 // this writer, such as an unfiltered table for the next school, gets that file's lines again.
 // They are not asked of the database a second time; the observer hears what it heard then.
-bool OIWriteExport::copyLines(ExportFile& file, const WrittenFile& earlier, int schoolNumber,
+bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
+    lines.setFileName(earlier.fileName);
+    // Past its header, which the new file has already.
+    return lines.open(QIODevice::ReadOnly) && lines.readLine().endsWith('\n');
+}
+
+void OIWriteExport::copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier,
                               int& rowNumber) {
-    QFile source(earlier.fileName);
-    // Past its header, which this file has already.
-    if (!source.open(QIODevice::ReadOnly) || !source.readLine().endsWith('\n'))
-        return false;
-    current_.rowsToDo = earlier.rowsToDo;
-    observer_.fileStarted(
-        {file.fileName(), current_.tableName, schoolNumber, 1, current_.rowsToDo});
-    file.copyFrom(source);
+    file.copyFrom(lines);
     for (const LineProblem& problem : earlier.problems)
-        lineProblem(problem);
+        observer_.lineProblem(problem);
     rowNumber = earlier.lines;
     observer_.rowsDone(rowNumber);
     if (observer_.cancelRequested())
         throw ExportCancelled();
-    return true;
 }
 
 void OIWriteExport::lineProblem(const LineProblem& problem) {

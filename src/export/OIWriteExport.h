@@ -5,6 +5,7 @@
 #include "Messenger.h"
 #include "QueryDataSet.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -73,14 +74,17 @@ private:
     };
     const WrittenFile* writtenFrom(const QString& tableName, const QString& sourceQuery,
                                    const QList<db::QueryParam>& params) const;
-    // Writes the record lines of an earlier file into file, and tells the observer what it heard
-    // of them; false, with nothing written, when the earlier file cannot be read.
-    bool copyLines(ExportFile& file, const WrittenFile& earlier, int schoolNumber, int& rowNumber);
+    // Opens an earlier file at its first record line; false when it cannot be read.
+    static bool openLines(const WrittenFile& earlier, QFile& lines);
+    // Writes the record lines of the earlier file into file, and tells the observer what it
+    // heard of them.
+    void copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier, int& rowNumber);
+    // Tells the observer of a problem line of the file being written, and keeps it for a copy.
     void lineProblem(const LineProblem& problem);
 
     Messenger& messenger_;
     ExportObserver& observer_;
-    // The files written so far, and the one being written.
+    // The files written so far from the database, and the one being written from it.
     QList<WrittenFile> written_;
     WrittenFile current_;
     QList<db::QueryDataSet*> lookupsAhead_;
