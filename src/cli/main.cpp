@@ -6,6 +6,7 @@
 #include "ExportTables.h"
 #include "QueryDataSet.h"
 #include "StatusLine.h"
+#include "TimeLimits.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +24,9 @@ enum ExitCode {
     ProblemLines = 4,
     // Another export writes into the export folder; nothing was written.
     FolderBusy = 5,
+    // No student has a school: nothing was exported (a database that is empty or not the one
+    // meant).
+    NoSchool = 6,
     // Ctrl+C: the file being written was discarded, as the shell's convention for SIGINT has it.
     Cancelled = 130,
 };
@@ -36,6 +40,7 @@ const char* const ExitCodesHelp =
     "  4    alle Dateien geschrieben, aber Zeilen mit Problemen (Ersatzzeilen, korrigierte\n"
     "       Werte, unbekannte Schlüssel); Einzelheiten im Exportprotokoll.log beim Export\n"
     "  5    ein anderer Export schreibt gerade in das Exportverzeichnis; nichts geschrieben\n"
+    "  6    keine Schule gefunden (kein Schüler ist einer Schule zugeordnet); nichts exportiert\n"
     "  130  mit Strg+C abgebrochen; die gerade geschriebene Datei ist verworfen";
 
 } // namespace
@@ -56,7 +61,9 @@ int main(int argc, char* argv[]) {
             "Das Passwort kommt aus der Umgebungsvariablen ORVANDIS_DB_PASSWORD, sonst aus der "
             "Einstellung des Standardpassworts.\n"
             "Jeder Export schreibt neben die Dateien das Exportprotokoll "
-            "Exportprotokoll.log.\n\n") +
+            "Exportprotokoll.log.\n"
+            "Strg+C bricht den Export ab, auch während die Datenbank antwortet; ein zweites "
+            "Strg+C beendet das Programm sofort.\n\n") +
         QString::fromUtf8(ExitCodesHelp));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -84,8 +91,20 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption pauseOption(
         QStringLiteral("longest-pause"),
         QStringLiteral("Am Ende die längste Pause zwischen zwei Fortschrittsmeldungen ausgeben."));
-    parser.addOptions(
-        {dsnOption, userOption, outOption, tableOption, multiOption, quietOption, pauseOption});
+    const TimeLimits limits = timeLimitsFromSettings();
+    const QCommandLineOption loginTimeoutOption(
+        QStringLiteral("login-timeout"),
+        QStringLiteral("Sekunden, die die Anmeldung an der Datenbank dauern darf (Standard: "
+                       "Einstellung loginTimeout, sonst %1).")
+            .arg(db::ConnectionString::DefaultConnectTimeout),
+        QStringLiteral("SEKUNDEN"), QString::number(limits.loginSeconds));
+    const QCommandLineOption statementTimeoutOption(
+        QStringLiteral("statement-timeout"),
+        QStringLiteral("Sekunden, die eine Abfrage den Export warten lassen darf; 0 ohne "
+                       "Grenze (Standard: Einstellung statementTimeout, sonst 0)."),
+        QStringLiteral("SEKUNDEN"), QString::number(limits.statementSeconds));
+    parser.addOptions({dsnOption, userOption, outOption, tableOption, multiOption, quietOption,
+                       pauseOption, loginTimeoutOption, statementTimeoutOption});
     parser.process(app);
 
     ConsoleMessenger messenger;
@@ -101,6 +120,16 @@ int main(int argc, char* argv[]) {
                            QStringLiteral("Unbekannte Tabelle \"%1\".").arg(table));
             return UsageError;
         }
+    }
+    bool loginOk = false;
+    bool statementOk = false;
+    const int loginSeconds = parser.value(loginTimeoutOption).toInt(&loginOk);
+    const int statementSeconds = parser.value(statementTimeoutOption).toInt(&statementOk);
+    if (!loginOk || loginSeconds < 1 || !statementOk || statementSeconds < 0) {
+        messenger.show(Messenger::Kind::Error,
+                       QStringLiteral("--login-timeout braucht eine ganze Zahl von Sekunden ab 1, "
+                                      "--statement-timeout eine ab 0."));
+        return UsageError;
     }
     // --out always names a folder: the trailing separator is added even when the folder does
     // not exist (the window adds it to existing folders only, since it also takes name prefixes).
@@ -118,8 +147,9 @@ int main(int argc, char* argv[]) {
     const QString password = qEnvironmentVariableIsSet("ORVANDIS_DB_PASSWORD")
                                  ? qEnvironmentVariable("ORVANDIS_DB_PASSWORD")
                                  : defaultDatabasePassword();
-    const QString connectionString =
-        db::ConnectionString::build(password, parser.value(userOption), parser.value(dsnOption));
+    const QString connectionString = db::ConnectionString::withConnectTimeout(
+        db::ConnectionString::build(password, parser.value(userOption), parser.value(dsnOption)),
+        loginSeconds);
 
     db::QueryDataSet rows(QStringLiteral("Query1"));
     db::QueryDataSet work(QStringLiteral("Querytmp"));
@@ -127,7 +157,8 @@ int main(int argc, char* argv[]) {
     try {
         rows.connect(connectionString);
         work.connect(connectionString);
-        lookupsAhead.connect(connectionString);
+        // Opened by every export command.
+        lookupsAhead.setConnectionString(connectionString);
     } catch (const db::DbError& e) {
         messenger.show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
         messenger.show(Messenger::Kind::Error, e.message());
@@ -139,15 +170,19 @@ int main(int argc, char* argv[]) {
     ExportCommands commands(work, rows, status, &status);
     commands.askLookupsAheadOn(lookupsAhead);
     commands.holdFolderLock(folderLock);
+    commands.setStatementTimeout(statementSeconds,
+                                 QStringLiteral("die Option --statement-timeout"));
     const bool severalSchools = parser.isSet(multiOption);
     bool ok = true;
     bool cancelled = false;
+    bool noSchool = false;
     int problemLines = 0;
     const auto finished = [&](bool commandOk) {
         ok = commandOk && ok;
         cancelled = commands.cancelled();
+        noSchool = commands.noSchool();
         problemLines += commands.problemLines();
-        if (!commands.lastFailure().isEmpty())
+        if (!commands.lastFailure().isEmpty() && !commands.failureShown())
             status.show(Messenger::Kind::Error, commands.lastFailure());
     };
     if (tables.isEmpty()) {
@@ -155,7 +190,8 @@ int main(int argc, char* argv[]) {
     } else {
         for (const QString& table : tables) {
             finished(commands.exportSelected(exportPath, table, severalSchools));
-            if (cancelled)
+            // Every other table would find no school either.
+            if (cancelled || noSchool)
                 break;
         }
     }
@@ -164,6 +200,8 @@ int main(int argc, char* argv[]) {
         messenger.show(Messenger::Kind::Information, status.pauses().summary());
     if (cancelled)
         return Cancelled;
+    if (noSchool)
+        return NoSchool;
     if (!ok)
         return ExportFailed;
     return problemLines > 0 ? ProblemLines : Success;

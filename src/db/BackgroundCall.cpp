@@ -1,84 +1,21 @@
 #include "BackgroundCall.h"
 
-#include <condition_variable>
+#include "DbError.h"
+
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace db {
 
-// One thread that runs one call at a time, handed over and collected by the calling thread.
-class BackgroundCall::Worker {
-public:
-    Worker() : thread_([this] { serve(); }) {}
+namespace {
 
-    ~Worker() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
+using Clock = std::chrono::steady_clock;
 
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
+// How often a stopped call is told again: a cancel that reaches the driver just before the
+// statement starts waiting is lost.
+constexpr std::chrono::milliseconds RepeatStop{150};
 
-    void start(const std::function<void()>& call) {
-        {
-            const std::lock_guard lock(mutex_);
-            call_ = &call;
-            done_ = false;
-            failure_ = nullptr;
-        }
-        wake_.notify_one();
-    }
-
-    // True once the call is done; false when the time ran out first.
-    bool waitFor(std::chrono::milliseconds time) {
-        std::unique_lock lock(mutex_);
-        return finished_.wait_for(lock, time, [this] { return done_; });
-    }
-
-    // What the finished call threw; null when it returned.
-    std::exception_ptr takeFailure() {
-        const std::lock_guard lock(mutex_);
-        return std::exchange(failure_, nullptr);
-    }
-
-private:
-    void serve() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return call_ != nullptr || stopping_; });
-            if (stopping_)
-                return;
-            const std::function<void()>* call = std::exchange(call_, nullptr);
-            lock.unlock();
-            std::exception_ptr failure;
-            try {
-                (*call)();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            lock.lock();
-            failure_ = failure;
-            done_ = true;
-            finished_.notify_one();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
-    const std::function<void()>* call_ = nullptr;
-    bool done_ = false;
-    bool stopping_ = false;
-    std::exception_ptr failure_;
-    // Last, so that it starts after everything it uses.
-    std::thread thread_;
-};
+} // namespace
 
 BackgroundCall::BackgroundCall() = default;
 
@@ -88,29 +25,54 @@ void BackgroundCall::setTick(std::function<void()> tick) {
     tick_ = std::move(tick);
 }
 
-void BackgroundCall::run(const std::function<void()>& call) {
-    if (!tick_) {
+void BackgroundCall::run(std::function<void()> call, const std::function<void()>& stop) {
+    abandoned_.reset();
+    if (!waits()) {
         call();
         return;
     }
     if (!worker_)
-        worker_ = std::make_unique<Worker>();
-    worker_->start(call);
-    // A tick that throws stops the ticking, but the call still owns what it works on until it
-    // returns: only then does the tick's exception go on.
-    std::exception_ptr tickFailure;
+        worker_ = std::make_unique<CallThread>();
+    worker_->start(std::move(call));
+    const Clock::time_point started = Clock::now();
+    const auto limit = std::chrono::seconds(timeLimit_);
+    // Why the waiting side ended the call; it goes on once the call has returned.
+    std::exception_ptr reason;
+    Clock::time_point stopped;
+    Clock::time_point lastStop;
+    const auto stopCall = [&](std::exception_ptr why) {
+        reason = std::move(why);
+        stopped = lastStop = Clock::now();
+        stop();
+    };
     while (!worker_->waitFor(TickInterval)) {
-        if (tickFailure)
+        if (reason) {
+            const Clock::time_point now = Clock::now();
+            if (now - stopped >= StopGrace) {
+                // The driver does not come back (a dead network): the call keeps its thread.
+                abandoned_ = std::move(worker_);
+                std::rethrow_exception(reason);
+            }
+            if (now - lastStop >= RepeatStop) {
+                lastStop = now;
+                stop();
+            }
             continue;
-        try {
-            tick_();
-        } catch (...) {
-            tickFailure = std::current_exception();
         }
+        if (tick_) {
+            try {
+                tick_();
+            } catch (...) {
+                stopCall(std::current_exception());
+                continue;
+            }
+        }
+        if (timeLimit_ > 0 && Clock::now() - started >= limit)
+            stopCall(std::make_exception_ptr(StatementTimedOut(QString(), timeLimit_)));
     }
     std::exception_ptr failure = worker_->takeFailure();
-    if (tickFailure)
-        std::rethrow_exception(tickFailure);
+    if (reason)
+        std::rethrow_exception(reason);
     if (failure)
         std::rethrow_exception(failure);
 }

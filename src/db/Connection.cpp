@@ -66,6 +66,17 @@ QString collation(SQLHDBC hdbc) {
                    std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 127));
 }
 
+// Added to every connection string. The PostgreSQL driver takes its logging from the system's
+// driver entry (Debian's says CommLog=1) and the DSN: it would write every statement and every
+// value it hands out to a file in /tmp. The key turns it off for the connection; other drivers
+// ignore keys they do not know.
+constexpr const char* NoDriverLog = ";CommLog=0;Debug=0";
+
+// Milliseconds the SQLite driver waits for a writer's lock before it reports the database as
+// locked (its DSN key Timeout). No cancel reaches that wait, so it stays short and the statement
+// is asked again (see OdbcStatement).
+constexpr int SqliteLockWaitMs = 200;
+
 // SQLite runs in this process, in the library its ODBC driver loads, and keeps statistics of
 // its memory under one lock for the whole process by default: the threads that ask a SQLite
 // database for a block's lookups waited for each other at every allocation. The statistics
@@ -91,8 +102,10 @@ void Connection::open(const QString& connectionString) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
     // The ODBC plugin joins DSN, UID and PWD into one string without quoting them, so values
     // that hold ";" or braces are braced here to arrive at the driver whole.
-    const QString dataSource = ConnectionString::odbcValue(cs.dataSource());
+    const QString dataSource =
+        ConnectionString::odbcValue(cs.dataSource()) + QLatin1String(NoDriverLog);
     db.setDatabaseName(dataSource);
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(cs.connectTimeout()));
     db.setUserName(ConnectionString::odbcValue(cs.userId()));
     db.setPassword(ConnectionString::odbcValue(cs.password()));
     const auto fail = [&] {
@@ -109,13 +122,15 @@ void Connection::open(const QString& connectionString) {
         // Again with the option, whatever the DSN says: the plugin passes "DSN=...;key=value"
         // on as it is.
         db.close();
-        db.setDatabaseName(dataSource + QStringLiteral(";StepAPI=1"));
+        db.setDatabaseName(dataSource +
+                           QStringLiteral(";StepAPI=1;Timeout=%1").arg(SqliteLockWaitMs));
         if (!db.open())
             fail();
     }
     // Forget the password now that the driver has it.
     db.setPassword(QString());
     hdbc_ = odbcHandle(db);
+    asksAgainWhenLocked_ = isSqliteDriver(driver);
 
     // MariaDB's driver converts every text it hands out as UTF-16 through a converter it opens
     // anew for each value, which costs more than the rest of the export together. Texts of a

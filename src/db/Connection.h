@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatementGate.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -14,7 +16,9 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens the connection; throws DbError with the driver's reason (never the password).
+    // Opens the connection; throws DbError with the driver's reason (never the password). The
+    // login waits no longer than the string's "Connect Timeout". Whatever the system's driver
+    // entry or the DSN say, the PostgreSQL driver writes no log of the connection's traffic.
     void open(const QString& connectionString);
     void close();
     bool isOpen() const;
@@ -28,6 +32,14 @@ public:
     // pay. The SQLite driver is told to step through every result when connecting (StepAPI),
     // which costs a lookup nothing. Other drivers stream or not by their DSN alone.
     void allowStreaming(bool allow);
+
+    // Whether a statement that finds the database locked by a writer is asked again: the SQLite
+    // driver waits for the lock in a loop that no cancel reaches, so it is told to give up after
+    // a moment and the statement is asked again until it runs or is stopped.
+    bool asksAgainWhenLocked() const { return asksAgainWhenLocked_; }
+
+    // Lets the thread that waits for this connection's statements stop them.
+    const StatementGate& gate() const { return gate_; }
 
     // Whether texts are read as the UTF-8 bytes the driver holds rather than converted by it to
     // UTF-16 (see open()).
@@ -46,6 +58,8 @@ private:
     bool streamsByAttribute_ = false;
     bool declareFetch_ = false;
     bool textsAsUtf8_ = false;
+    bool asksAgainWhenLocked_ = false;
+    StatementGate gate_;
 };
 
 } // namespace db

@@ -10,6 +10,16 @@ QString ConnectionString::build(const QString& password, const QString& userName
            QStringLiteral(";Data Source=") + quoteValue(dataSource);
 }
 
+QString ConnectionString::withConnectTimeout(const QString& connectionString, int seconds) {
+    return connectionString + QStringLiteral(";Connect Timeout=") + QString::number(seconds);
+}
+
+int ConnectionString::connectTimeout() const {
+    bool ok = false;
+    const int seconds = value(QStringLiteral("Connect Timeout")).toInt(&ok);
+    return ok && seconds > 0 ? seconds : DefaultConnectTimeout;
+}
+
 QString ConnectionString::quoteValue(const QString& value) {
     const bool outerBlank = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
     const bool hasDouble = value.contains(u'"');

@@ -12,10 +12,16 @@ namespace db {
 class ConnectionString {
 public:
     static constexpr const char* DefaultDataSource = "Orvandis";
+    // Seconds a login may take when the string names no "Connect Timeout": a server that does not
+    // answer never keeps a connection waiting for good.
+    static constexpr int DefaultConnectTimeout = 15;
 
     // The string the window builds from its user name and password boxes.
     static QString build(const QString& password, const QString& userName,
                          const QString& dataSource = QString::fromLatin1(DefaultDataSource));
+
+    // The string with "Connect Timeout" (seconds a login may take) set to seconds.
+    static QString withConnectTimeout(const QString& connectionString, int seconds);
 
     // Quotes one value if it needs it: in double quotes, else in single quotes when the value
     // holds a double quote, else in double quotes with the double quotes doubled.
@@ -30,6 +36,8 @@ public:
     QString dataSource() const { return value(QStringLiteral("Data Source")); }
     QString userId() const { return value(QStringLiteral("User ID")); }
     QString password() const { return value(QStringLiteral("Password")); }
+    // Seconds a login may take: "Connect Timeout", else DefaultConnectTimeout.
+    int connectTimeout() const;
 
     // ODBC's form of a connection-string value: braced when it holds ; { } = or outer blanks,
     // with a closing brace doubled.

@@ -34,14 +34,45 @@ public:
     using DbError::DbError;
 };
 
-// Runs work() and catches every failure but a lost connection, which ends the whole export and
-// so is never the failure of one row or one lookup. Gives the failure's text, or nothing when
-// work() succeeded.
+// The program stopped the statement: the user cancelled, or the statement ran out of its time.
+// Like a lost connection it ends the whole command, never one row or one lookup.
+class StatementStopped : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// A statement that ran longer than the statement time limit. The export names the table being
+// read and the setting to the user.
+class StatementTimedOut : public StatementStopped {
+public:
+    StatementTimedOut(const QString& table, int seconds)
+        : StatementStopped(
+              table.isEmpty()
+                  ? QStringLiteral("Die Datenbank hat nicht innerhalb von %1 Sekunden geantwortet.")
+                        .arg(seconds)
+                  : QStringLiteral("Die Datenbank hat beim Lesen der Tabelle %1 nicht innerhalb "
+                                   "von %2 Sekunden geantwortet.")
+                        .arg(table)
+                        .arg(seconds)),
+          table_(table), seconds_(seconds) {}
+    const QString& table() const { return table_; }
+    int seconds() const { return seconds_; }
+
+private:
+    QString table_;
+    int seconds_;
+};
+
+// Runs work() and catches every failure but those that end the whole export (a lost connection,
+// a stopped statement), which are never the failure of one row or one lookup. Gives the failure's
+// text, or nothing when work() succeeded.
 template <typename Work> std::optional<QString> failureOf(Work&& work) {
     try {
         std::forward<Work>(work)();
         return std::nullopt;
     } catch (const ConnectionLost&) {
+        throw;
+    } catch (const StatementStopped&) {
         throw;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

@@ -29,8 +29,10 @@ OdbcDiagnostics odbcDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
                                            MessageSize, &length);
         if (!SQL_SUCCEEDED(r))
             break;
-        if (record == 1)
+        if (record == 1) {
             diagnostics.sqlState = QString(reinterpret_cast<const QChar*>(state), 5);
+            diagnostics.nativeError = native;
+        }
         messages << QString(reinterpret_cast<const QChar*>(message),
                             std::clamp<qsizetype>(length, 0, MessageSize - 1));
     }

@@ -12,6 +12,8 @@ struct OdbcDiagnostics {
     QString text;
     // The SQLSTATE of the first record ("08S01", "01004", ...); empty without one.
     QString sqlState;
+    // The driver's own error number of the first record; 0 without one.
+    long nativeError = 0;
 };
 
 // Reads at most a few records: a driver in trouble may keep handing out more.

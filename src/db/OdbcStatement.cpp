@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "OdbcDiagnostics.h"
+#include "TableRead.h"
 #include "ValueText.h"
 
 #include <QDate>
@@ -25,8 +26,8 @@ namespace {
 constexpr SQLLEN FirstTextChunk = 512;
 // Bytes of a binary value read in one go.
 constexpr SQLLEN BinaryChunk = 4096;
-// Characters of a decimal's text: far more digits than any engine's decimal holds.
-constexpr SQLLEN DecimalChars = 512;
+// SQLite's code for a database that a writer holds (SQLITE_BUSY), the driver's native error.
+constexpr long SqliteBusy = 5;
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager speaks UTF-16");
 static_assert(std::is_same_v<SQLLEN, long>, "the header names SQLLEN as long");
@@ -102,9 +103,13 @@ struct OdbcStatement::BoundParameters {
     }
 };
 
-OdbcStatement::OdbcStatement(const Connection& connection, const QString& owner)
-    : connection_(connection), owner_(owner), bound_(std::make_unique<BoundParameters>()),
-      columns_(std::make_shared<const ColumnIndex>()) {}
+OdbcStatement::OdbcStatement(const Connection& connection, const QString& sql)
+    : connection_(connection), bound_(std::make_unique<BoundParameters>()),
+      columns_(std::make_shared<const ColumnIndex>()) {
+    const QString table = tableReadBy(sql);
+    if (!table.isEmpty())
+        source_ = QStringLiteral("Tabelle ") + table;
+}
 
 OdbcStatement::~OdbcStatement() {
     if (handle_)
@@ -112,26 +117,40 @@ OdbcStatement::~OdbcStatement() {
 }
 
 std::unique_ptr<OdbcStatement> OdbcStatement::prepare(const Connection& connection,
-                                                      const QString& sql, const QString& owner) {
-    std::unique_ptr<OdbcStatement> st(new OdbcStatement(connection, owner));
+                                                      const QString& sql) {
+    std::unique_ptr<OdbcStatement> st(new OdbcStatement(connection, sql));
     SQLHSTMT handle = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.nativeHandle(), &handle)))
         st->fail(u"keine Anweisung möglich");
     st->handle_ = handle;
     std::u16string text = wideOf(sql);
-    st->check(
-        SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size())),
-        u"Abfrage abgelehnt");
+    // A server may prepare at once, and wait for a lock on the table meanwhile.
+    const StatementGate::Running running(connection.gate(), handle);
+    SQLRETURN r;
+    do {
+        r = SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
+    } while (!SQL_SUCCEEDED(r) && st->lockedByWriter());
+    st->check(r, u"Abfrage abgelehnt");
     return st;
 }
 
+bool OdbcStatement::lockedByWriter() const {
+    return connection_.asksAgainWhenLocked() && !connection_.gate().stopped() &&
+           odbcDiagnostics(SQL_HANDLE_STMT, handle_).nativeError == SqliteBusy;
+}
+
 void OdbcStatement::fail(const char16_t* doing) const {
-    const QString what = owner_ + QStringLiteral(": ") + QString::fromUtf16(doing);
+    const QString what = source_.isEmpty()
+                             ? QString::fromUtf16(doing)
+                             : source_ + QStringLiteral(": ") + QString::fromUtf16(doing);
     const OdbcDiagnostics diagnostics =
         handle_ ? odbcDiagnostics(SQL_HANDLE_STMT, handle_)
                 : odbcDiagnostics(SQL_HANDLE_DBC, connection_.nativeHandle());
     const QString message =
         diagnostics.text.isEmpty() ? what : what + QStringLiteral(": ") + diagnostics.text;
+    // A statement the waiting thread stopped fails however the driver words it.
+    if (connection_.gate().stopped())
+        throw StatementStopped(message, diagnostics.sqlState);
     // Class 08 is the connection's failure; some drivers say so without marking it dead.
     if (diagnostics.sqlState.startsWith(QLatin1String("08")) || connection_.isDead())
         throw ConnectionLost(QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen: ") +
@@ -145,14 +164,18 @@ void OdbcStatement::check(short result, const char16_t* doing) const {
         fail(doing);
 }
 
-bool OdbcStatement::getData(int column, short cType, void* target, SQLLEN size,
-                            SQLLEN& indicator) const {
+OdbcStatement::Got OdbcStatement::getData(int column, short cType, void* target, SQLLEN size,
+                                          SQLLEN& indicator) const {
     const SQLRETURN r =
         SQLGetData(handle_, SQLUSMALLINT(column + 1), cType, target, size, &indicator);
     if (r == SQL_NO_DATA || (SQL_SUCCEEDED(r) && indicator == SQL_NULL_DATA))
-        return false;
+        return Got::Nothing;
     check(r, u"Wert nicht lesbar");
-    return true;
+    // Only a cut piece has more to come; a warning of any other kind leaves the value whole.
+    if (r == SQL_SUCCESS_WITH_INFO &&
+        odbcDiagnostics(SQL_HANDLE_STMT, handle_).sqlState == QLatin1String("01004"))
+        return Got::Part;
+    return Got::Whole;
 }
 
 void OdbcStatement::bind(const QList<QueryParam>& params) {
@@ -193,7 +216,11 @@ void OdbcStatement::bind(const QList<QueryParam>& params) {
 void OdbcStatement::execute(const QList<QueryParam>& params) {
     closeCursor();
     bind(params);
-    const SQLRETURN r = SQLExecute(handle_);
+    const StatementGate::Running running(connection_.gate(), handle_);
+    SQLRETURN r;
+    do {
+        r = SQLExecute(handle_);
+    } while (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA && lockedByWriter());
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         fail(u"Abfrage fehlgeschlagen");
     cursorOpen_ = true;
@@ -276,7 +303,12 @@ bool OdbcStatement::fetch() {
         closeCursor();
         return false;
     }
-    const SQLRETURN r = SQLFetch(handle_);
+    SQLRETURN r;
+    {
+        // A driver that fetches in blocks asks the server for the next one here.
+        const StatementGate::Running running(connection_.gate(), handle_);
+        r = SQLFetch(handle_);
+    }
     if (r == SQL_NO_DATA) {
         closeCursor();
         return false;
@@ -285,13 +317,11 @@ bool OdbcStatement::fetch() {
     return true;
 }
 
-void OdbcStatement::closeCursor() {
+void OdbcStatement::closeCursor() noexcept {
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
-    // SQL_CLOSE on a statement without a cursor is no failure by the standard; a driver that
-    // still reports one has lost its connection, which the next statement meets.
-    check(SQLFreeStmt(handle_, SQL_CLOSE), u"Abfrage nicht beendet");
+    SQLFreeStmt(handle_, SQL_CLOSE);
 }
 
 void OdbcStatement::readUpTo(int column) {
@@ -300,6 +330,8 @@ void OdbcStatement::readUpTo(int column) {
         try {
             row_[readColumns_] = readValue(readColumns_);
         } catch (const ConnectionLost&) {
+            throw;
+        } catch (const StatementStopped&) {
             throw;
         } catch (const DbError& e) {
             row_[readColumns_].clear();
@@ -343,20 +375,18 @@ QString OdbcStatement::readWideText(int column) {
 template <typename Unit, typename Decode>
 QString OdbcStatement::readPieces(int column, short cType, Decode decode) {
     constexpr SQLLEN UnitSize = sizeof(Unit);
-    // Each piece ends with a zero, which the length indicator does not count. The value is longer
-    // than the piece only when the driver says its total is larger, or cannot tell the total; a
-    // warning of any other kind leaves the value whole.
+    // Each piece ends with a zero, which the length indicator (in bytes) does not count. A piece
+    // the driver cut fills its buffer; the value's last piece is as long as the indicator says,
+    // or reaches up to its zero where the driver cannot tell the length (SQL_NO_TOTAL).
     const auto take = [&](Unit* piece, SQLLEN capacity, SQLLEN& indicator) {
         return getData(column, cType, piece, (capacity + 1) * UnitSize, indicator);
     };
-    const auto fits = [](SQLLEN total, SQLLEN capacity) {
-        return total != SQL_NO_TOTAL && total >= 0 && total / UnitSize <= capacity;
-    };
     Unit first[FirstTextChunk];
     SQLLEN indicator = 0;
-    if (!take(first, FirstTextChunk - 1, indicator))
+    Got got = take(first, FirstTextChunk - 1, indicator);
+    if (got == Got::Nothing)
         return {};
-    if (fits(indicator, FirstTextChunk - 1))
+    if (got == Got::Whole)
         return decode(first, lastPieceLength(first, FirstTextChunk, indicator));
     // A long text: its units first, decoded at once (a piece may end within a character), the
     // rest in one piece where the driver tells its length (some drivers convert the whole value
@@ -367,9 +397,10 @@ QString OdbcStatement::readPieces(int column, short cType, Decode decode) {
     for (;;) {
         std::vector<Unit> piece(std::size_t(std::max<SQLLEN>(rest, 1) + 1));
         const SQLLEN capacity = SQLLEN(piece.size()) - 1;
-        if (!take(piece.data(), capacity, indicator))
+        got = take(piece.data(), capacity, indicator);
+        if (got == Got::Nothing)
             break;
-        if (fits(indicator, capacity)) {
+        if (got == Got::Whole) {
             units.insert(units.end(), piece.data(),
                          piece.data() +
                              lastPieceLength(piece.data(), qsizetype(piece.size()), indicator));
@@ -382,17 +413,15 @@ QString OdbcStatement::readPieces(int column, short cType, Decode decode) {
 }
 
 QString OdbcStatement::readDecimal(int column) {
-    SQLWCHAR text[DecimalChars];
-    SQLLEN indicator = 0;
-    if (!getData(column, SQL_C_WCHAR, text, sizeof text, indicator))
+    // The driver's text, in pieces like any text: a decimal may have more digits than a buffer.
+    const QString driverText = readWideText(column);
+    if (driverText.isNull())
         return {};
-    const SQLLEN length = indicator == SQL_NO_TOTAL ? SQLLEN(DecimalChars) : indicator;
-    if (length / SQLLEN(sizeof(SQLWCHAR)) >= DecimalChars)
-        throw DbError(QStringLiteral("%1: Dezimalzahl zu lang").arg(owner_));
-    const QString driverText = fromWide(text, qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
     const std::optional<QString> decimal = decimalText(driverText);
-    if (!decimal)
-        throw DbError(QStringLiteral("%1: \"%2\" ist keine Zahl").arg(owner_, driverText));
+    if (!decimal) {
+        const QString what = QStringLiteral("\"%1\" ist keine Zahl").arg(driverText);
+        throw DbError(source_.isEmpty() ? what : source_ + QStringLiteral(": ") + what);
+    }
     return *decimal;
 }
 
@@ -401,10 +430,15 @@ QByteArray OdbcStatement::readBinary(int column) {
     char chunk[BinaryChunk];
     for (;;) {
         SQLLEN indicator = 0;
-        if (!getData(column, SQL_C_BINARY, chunk, sizeof chunk, indicator))
+        const Got got = getData(column, SQL_C_BINARY, chunk, sizeof chunk, indicator);
+        if (got == Got::Nothing)
             break;
-        if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator <= BinaryChunk) {
-            bytes.append(chunk, qsizetype(indicator));
+        if (got == Got::Whole) {
+            // Binary pieces carry no zero: a driver that cannot tell the length fills nothing
+            // beyond what it says.
+            bytes.append(chunk,
+                         std::clamp<qsizetype>(indicator == SQL_NO_TOTAL ? BinaryChunk : indicator,
+                                               0, BinaryChunk));
             break;
         }
         bytes.append(chunk, BinaryChunk);
@@ -415,7 +449,7 @@ QByteArray OdbcStatement::readBinary(int column) {
 QString OdbcStatement::readValue(int column) {
     SQLLEN indicator = 0;
     const auto read = [&](SQLSMALLINT type, void* target, SQLLEN size) {
-        return getData(column, type, target, size, indicator);
+        return getData(column, type, target, size, indicator) != Got::Nothing;
     };
     switch (kinds_[std::size_t(column)]) {
     case ValueKind::Text:

@@ -16,14 +16,16 @@ class Connection;
 // One ODBC statement of our own on a connection: prepared once, executed again with other
 // parameters, its columns described at the first execution. The values of the current row are
 // read as text, each fetched once when it is first asked for (the driver hands them out in
-// column order, each once). Every failure throws DbError, or ConnectionLost when the connection
-// is gone with it. A value the driver cannot convert throws DbError with the driver's reason
-// whenever it is asked for; the other values of the row stay readable.
+// column order, each once). Every failure throws DbError, naming the table the statement reads
+// and the driver's words; ConnectionLost when the connection is gone with it, StatementStopped
+// when the connection's gate stopped it. A value the driver cannot convert throws DbError with
+// the driver's reason whenever it is asked for; the other values of the row stay readable.
+// Preparing, executing and fetching may wait for the database: each registers with the
+// connection's gate, so that the waiting thread can cancel it.
 class OdbcStatement {
 public:
-    // Prepares sql on the connection; owner names the data set in messages.
-    static std::unique_ptr<OdbcStatement> prepare(const Connection& connection, const QString& sql,
-                                                  const QString& owner);
+    // Prepares sql on the connection.
+    static std::unique_ptr<OdbcStatement> prepare(const Connection& connection, const QString& sql);
     ~OdbcStatement();
     OdbcStatement(const OdbcStatement&) = delete;
     OdbcStatement& operator=(const OdbcStatement&) = delete;
@@ -42,8 +44,10 @@ public:
     const QString& failure(int column);
     // The values of the current row read so far, those the driver could not convert empty.
     const QStringList& valuesRead() const { return row_; }
-    // Ends the current result, so that the statement can be executed again.
-    void closeCursor();
+    // Ends the current result, so that the statement can be executed again. Never fails: a
+    // driver that reports the close as failed has lost its connection, which the next statement
+    // meets.
+    void closeCursor() noexcept;
 
     // The columns as described at the first execution.
     const std::shared_ptr<const ColumnIndex>& columns() const { return columns_; }
@@ -51,8 +55,11 @@ public:
 private:
     enum class ValueKind { Text, Decimal, Double, Real, Date, Time, Timestamp, Binary };
     struct BoundParameters;
+    // What SQLGetData handed over: nothing (NULL, or no more of the value), the value or its last
+    // piece, or a piece that the driver cut off for want of room (SQLSTATE 01004).
+    enum class Got { Nothing, Whole, Part };
 
-    OdbcStatement(const Connection& connection, const QString& owner);
+    OdbcStatement(const Connection& connection, const QString& sql);
     // How a column's values are read, by its SQL type and the database's name of its type.
     static ValueKind kindOf(short sqlType, const QString& typeName);
     void bind(const QList<QueryParam>& params);
@@ -63,23 +70,26 @@ private:
     QString readWideText(int column);
     QString readUtf8Text(int column);
     // A text in pieces of Unit (cType: SQL_C_WCHAR or SQL_C_CHAR), decoded by decode(units,
-    // length).
+    // length); a null QString for NULL.
     template <typename Unit, typename Decode>
     QString readPieces(int column, short cType, Decode decode);
     QString readDecimal(int column);
     QByteArray readBinary(int column);
     // Throws the failure of this statement (of the connection while it has no handle), as
-    // "owner: doing: the driver's diagnostics". Its text is put together only then: check() runs
-    // for every value read.
+    // "Tabelle t: doing: the driver's diagnostics". Its text is put together only then: check()
+    // runs for every value read.
     [[noreturn]] void fail(const char16_t* doing) const;
     // Checks an ODBC return code: anything but success throws the statement's failure.
     void check(short result, const char16_t* doing) const;
-    // SQLGetData of a column into target: false for NULL (or nothing more of the value); throws
-    // when the driver fails.
-    bool getData(int column, short cType, void* target, long size, long& indicator) const;
+    // SQLGetData of a column into target (size in bytes, indicator in bytes); throws when the
+    // driver fails.
+    Got getData(int column, short cType, void* target, long size, long& indicator) const;
+    // Whether the last call failed because a writer holds the database, and is to be asked again.
+    bool lockedByWriter() const;
 
     const Connection& connection_;
-    QString owner_;
+    // "Tabelle schueler": what the messages name.
+    QString source_;
     void* handle_ = nullptr;
     std::unique_ptr<BoundParameters> bound_;
     bool described_ = false;

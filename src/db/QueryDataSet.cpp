@@ -1,7 +1,9 @@
 #include "QueryDataSet.h"
 
+#include "AbandonedCalls.h"
 #include "DbError.h"
 #include "OdbcStatement.h"
+#include "TableRead.h"
 
 #include <QHash>
 #include <QSet>
@@ -54,7 +56,29 @@ PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
 
 } // namespace
 
-QueryDataSet::QueryDataSet(QString objectName) : objectName_(std::move(objectName)) {}
+QueryDataSet::Link::~Link() {
+    // Statements must go before their connection.
+    oneOff.reset();
+    statements.clear();
+}
+
+OdbcStatement& QueryDataSet::Link::statementFor(const QString& sql, bool keep) {
+    if (keep) {
+        if (const auto it = statements.find(sql); it != statements.end())
+            return *it->second;
+    }
+    std::unique_ptr<OdbcStatement> st = OdbcStatement::prepare(connection, sql);
+    if (!keep) {
+        oneOff = std::move(st);
+        return *oneOff;
+    }
+    if (statements.size() >= MaxPreparedStatements)
+        statements.clear();
+    return *statements.emplace(sql, std::move(st)).first->second;
+}
+
+QueryDataSet::QueryDataSet(QString objectName)
+    : objectName_(std::move(objectName)), link_(std::make_shared<Link>()) {}
 
 QueryDataSet::~QueryDataSet() {
     disconnect();
@@ -62,20 +86,58 @@ QueryDataSet::~QueryDataSet() {
 
 void QueryDataSet::connect(const QString& connectionString) {
     disconnect();
-    connection_.open(connectionString);
+    // Connections of statements given up earlier go once those have returned.
+    AbandonedCalls::sweep();
+    link_->connection.open(connectionString);
 }
 
 void QueryDataSet::disconnect() {
     close();
     lookups_.forget(Reuse::ForExport);
-    // Statements must go before their connection.
-    oneOff_.reset();
-    statements_.clear();
-    connection_.close();
+    link_ = std::make_shared<Link>();
 }
 
 bool QueryDataSet::isConnected() const {
-    return connection_.isOpen();
+    return link_->connection.isOpen();
+}
+
+void QueryDataSet::interrupt() {
+    link_->connection.gate().stop();
+}
+
+void QueryDataSet::resume() {
+    link_->connection.gate().open();
+}
+
+std::chrono::milliseconds QueryDataSet::runningFor() const {
+    return link_->connection.gate().runningFor();
+}
+
+void QueryDataSet::runWaiting(std::function<void()> call) {
+    const std::shared_ptr<Link> link = link_;
+    // A stop meant for the statement before is over; a data set that runs inline on another
+    // thread is stopped and resumed by the thread that waits for it.
+    if (background_.waits())
+        link->connection.gate().open();
+    const auto giveUp = [&] {
+        std::unique_ptr<CallThread> thread = background_.takeAbandoned();
+        if (!thread)
+            return;
+        // The statement still runs on the connection: the data set goes on without either.
+        statement_ = nullptr;
+        close();
+        AbandonedCalls::add(std::move(thread), link, link->connection.database());
+        link_ = std::make_shared<Link>();
+    };
+    try {
+        background_.run(std::move(call), [link] { link->connection.gate().stop(); });
+    } catch (const StatementTimedOut& e) {
+        giveUp();
+        throw StatementTimedOut(tableReadBy(sql_), e.seconds());
+    } catch (...) {
+        giveUp();
+        throw;
+    }
 }
 
 void QueryDataSet::setSql(const QString& sql) {
@@ -88,35 +150,41 @@ void QueryDataSet::setParameters(QList<QueryParam> params) {
     params_ = std::move(params);
 }
 
-OdbcStatement& QueryDataSet::statementFor(const QString& sql, bool keep) {
-    if (keep) {
-        if (const auto it = statements_.find(sql); it != statements_.end())
-            return *it->second;
-    }
-    std::unique_ptr<OdbcStatement> st = OdbcStatement::prepare(connection_, sql, objectName_);
-    if (!keep) {
-        oneOff_ = std::move(st);
-        return *oneOff_;
-    }
-    if (statements_.size() >= MaxPreparedStatements)
-        statements_.clear();
-    return *statements_.emplace(sql, std::move(st)).first->second;
-}
-
 void QueryDataSet::execute(Fetch fetch) {
     close();
-    if (!connection_.isOpen())
-        throw ConnectionLost(QStringLiteral("%1: keine Verbindung zur Datenbank").arg(objectName_));
+    const std::shared_ptr<Link> link = link_;
+    if (!link->connection.isOpen())
+        throw ConnectionLost(QStringLiteral("Keine Verbindung zur Datenbank."));
     // Set before prepare and execute: the driver decides at both how the statement runs.
-    connection_.allowStreaming(fetch == Fetch::Streamed);
-    OdbcStatement& st = statementFor(sql_, !params_.isEmpty());
-    // A server may take long to answer, and a driver may read the whole result here.
-    background_.run([&] {
-        st.execute(params_);
-        statement_ = &st;
-        columns_ = st.columns();
-        atEnd_ = !st.fetch();
-    });
+    link->connection.allowStreaming(fetch == Fetch::Streamed);
+    struct Executed {
+        OdbcStatement* statement = nullptr;
+        bool atEnd = true;
+    };
+    const auto executed = std::make_shared<Executed>();
+    // A server may take long to prepare (a lock) and to answer, and a driver may read the whole
+    // result here.
+    try {
+        runWaiting([link, sql = sql_, params = params_, executed] {
+            OdbcStatement& st = link->statementFor(sql, !params.isEmpty());
+            try {
+                st.execute(params);
+                executed->statement = &st;
+                executed->atEnd = !st.fetch();
+            } catch (...) {
+                st.closeCursor();
+                throw;
+            }
+        });
+    } catch (...) {
+        // Cancelled after the statement had answered: its cursor goes now.
+        if (link == link_ && executed->statement)
+            executed->statement->closeCursor();
+        throw;
+    }
+    statement_ = executed->statement;
+    columns_ = statement_->columns();
+    atEnd_ = executed->atEnd;
 }
 
 void QueryDataSet::open() {
@@ -221,7 +289,7 @@ QString QueryDataSet::prefetchedField(const KeyedLookup& keyedLookup, const QStr
     return index < 0 ? QString() : result->rows.first()[index];
 }
 
-void QueryDataSet::close() {
+void QueryDataSet::close() noexcept {
     if (statement_)
         statement_->closeCursor();
     statement_ = nullptr;
@@ -241,7 +309,7 @@ bool QueryDataSet::eof() const {
 
 void QueryDataSet::next() {
     if (eof())
-        throw DbError(QStringLiteral("%1: Ende der Daten erreicht").arg(objectName_));
+        throw DbError(QStringLiteral("Das Ende der Daten ist erreicht."));
     ++rowsPassed_;
     if (buffered_) {
         ++bufferPos_;
@@ -253,14 +321,45 @@ void QueryDataSet::next() {
 void QueryDataSet::bufferRest() {
     if (buffered_ || !statement_)
         return;
-    background_.run([&] {
-        while (!atEnd_) {
-            buffer_.append(statement_->values());
-            atEnd_ = !statement_->fetch();
+    const auto rows = std::make_shared<QList<QStringList>>();
+    runWaiting([statement = statement_, rows, atEnd = atEnd_]() mutable {
+        while (!atEnd) {
+            rows->append(statement->values());
+            atEnd = !statement->fetch();
         }
     });
+    buffer_ = std::move(*rows);
+    atEnd_ = true;
     buffered_ = true;
     bufferPos_ = 0;
+}
+
+QList<RowSnapshot> QueryDataSet::readBlock(int count) {
+    if (buffered_ || !statement_) {
+        QList<RowSnapshot> block;
+        while (block.size() < count && !eof()) {
+            block.append(snapshot());
+            next();
+        }
+        return block;
+    }
+    struct Read {
+        QList<RowSnapshot> rows;
+        bool atEnd = false;
+    };
+    const auto read = std::make_shared<Read>();
+    read->atEnd = atEnd_;
+    // A driver that fetches in blocks makes some rows wait for the server.
+    runWaiting([statement = statement_, columns = columns_, read, count] {
+        read->rows.reserve(count);
+        while (read->rows.size() < count && !read->atEnd) {
+            read->rows.append(snapshotOf(*statement, columns));
+            read->atEnd = !statement->fetch();
+        }
+    });
+    atEnd_ = read->atEnd;
+    rowsPassed_ += int(read->rows.size());
+    return std::move(read->rows);
 }
 
 void QueryDataSet::readRest() {
@@ -276,7 +375,7 @@ int QueryDataSet::recordCount() {
 
 int QueryDataSet::columnIndex(QStringView name) const {
     if (!columns_)
-        throw DbError(QStringLiteral("%1: Datenmenge ist geschlossen").arg(objectName_));
+        throw DbError(QStringLiteral("Die Abfrage ist geschlossen."));
     return columns_->requiredIndexOf(name);
 }
 
@@ -300,19 +399,22 @@ RowSnapshot QueryDataSet::snapshot() const {
         return RowSnapshot(columns_, {});
     if (buffered_)
         return RowSnapshot(columns_, buffer_[bufferPos_]);
+    return snapshotOf(*statement_, columns_);
+}
+
+RowSnapshot QueryDataSet::snapshotOf(OdbcStatement& statement,
+                                     const std::shared_ptr<const ColumnIndex>& columns) {
     // A value the driver cannot convert fails the line that reads it, not the whole result.
-    QStringList values;
     QStringList failures;
-    for (int column = 0; column < columns_->size(); ++column) {
-        const QString& failure = statement_->failure(column);
+    for (int column = 0; column < columns->size(); ++column) {
+        const QString& failure = statement.failure(column);
         if (!failure.isEmpty()) {
             if (failures.isEmpty())
-                failures = QStringList(columns_->size());
+                failures = QStringList(columns->size());
             failures[column] = failure;
         }
     }
-    values = statement_->valuesRead();
-    return RowSnapshot(columns_, std::move(values), std::move(failures));
+    return RowSnapshot(columns, statement.valuesRead(), std::move(failures));
 }
 
 } // namespace db

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -25,7 +26,7 @@ class OdbcStatement;
 // recordCount() is the one operation that reads the rest of the result into memory, and only
 // when it is asked. A lookup is fetched whole and, where its reuse allows, remembered. Each
 // distinct SQL text with parameters is prepared once per connection and executed again after
-// that.
+// that. Messages name the table a statement reads, never the data set.
 class QueryDataSet : public Row {
 public:
     explicit QueryDataSet(QString objectName = {});
@@ -35,11 +36,27 @@ public:
 
     const QString& objectName() const { return objectName_; }
 
-    // While a tick is set, a statement's execution with its first fetch, and the reading of a
-    // whole result at once, run on a worker thread while this thread calls the tick about every
-    // 50 ms until they are done (their failures come through as ever). The tick must not use
-    // this data set. An empty tick runs everything on the calling thread again.
+    // While a tick or a time limit is set, a statement's preparation, its execution with its
+    // first fetch, and the reading of a block or of a whole result at once, run on a worker
+    // thread while this thread calls the tick about every 50 ms until they are done (their
+    // failures come through as ever). The tick must not use this data set. A tick that throws
+    // cancels the statement (SQLCancel) and its exception goes on once the statement has
+    // returned, or at once when the driver does not come back (BackgroundCall): the data set is
+    // then without connection. An empty tick runs everything on the calling thread again.
     void setWaitingTick(std::function<void()> tick) { background_.setTick(std::move(tick)); }
+    const std::function<void()>& waitingTick() const { return background_.tick(); }
+    // Seconds a statement may keep this thread waiting before it is cancelled and
+    // StatementTimedOut (naming the table) is thrown; 0: no limit.
+    void setStatementTimeout(int seconds) { background_.setTimeLimit(seconds); }
+    int statementTimeout() const { return background_.timeLimit(); }
+
+    // Any thread: stops the statement running now on this data set's connection, and every
+    // further one until this data set runs a statement while waiting (or resume()). Used on a
+    // data set that runs on another thread; never blocks.
+    void interrupt();
+    void resume();
+    // Any thread: how long the statement running now has run; zero while none runs.
+    std::chrono::milliseconds runningFor() const;
 
     // Connects anew with this connection string (closing any earlier connection).
     void connect(const QString& connectionString);
@@ -79,12 +96,15 @@ public:
     // another. The giving data set keeps none.
     PrefetchedRows takePrefetched();
     void usePrefetched(PrefetchedRows rows);
-    void close();
+    // Never fails: a cursor that cannot be closed belongs to a lost connection.
+    void close() noexcept;
     bool isOpen() const { return columns_ != nullptr; }
 
     // Reads the rest of the result into memory and lets go of its cursor on the server; the
     // data set stays on its row and reads on as before.
     void readRest();
+    // Copies of up to count rows from the current one on, moving past them (at the end: none).
+    QList<RowSnapshot> readBlock(int count);
 
     bool eof() const;
     void next();
@@ -95,25 +115,35 @@ public:
     QStringList fieldNames() const;
     RowSnapshot snapshot() const;
 
-    QSqlDatabase database() const { return connection_.database(); }
+    QSqlDatabase database() const { return link_->connection.database(); }
 
 private:
     enum class Fetch { Streamed, Whole };
+    // The connection and its statements: all that a statement running on the worker uses. A
+    // statement that is given up keeps them until it returns.
+    struct Link {
+        Connection connection;
+        // Statements with parameters stay prepared per SQL text; one without runs once.
+        std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements;
+        std::unique_ptr<OdbcStatement> oneOff;
+        OdbcStatement& statementFor(const QString& sql, bool keep);
+        ~Link();
+    };
 
     void execute(Fetch fetch);
+    // Runs call (which may use nothing of this data set but what it captured) while waiting.
+    void runWaiting(std::function<void()> call);
     void lookupBy(LookupKey key, Reuse reuse);
-    OdbcStatement& statementFor(const QString& sql, bool keep);
     void showRemembered(const LookupResult& result);
     void bufferRest();
     int columnIndex(QStringView name) const;
+    static RowSnapshot snapshotOf(OdbcStatement& statement,
+                                  const std::shared_ptr<const ColumnIndex>& columns);
 
     QString objectName_;
-    Connection connection_;
+    std::shared_ptr<Link> link_;
     BackgroundCall background_;
     LookupCache lookups_;
-    // Statements with parameters stay prepared per SQL text; one without runs once.
-    std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements_;
-    std::unique_ptr<OdbcStatement> oneOff_;
     QString sql_;
     QList<QueryParam> params_;
 

@@ -1,7 +1,11 @@
 #include "BlockLookups.h"
 
+#include "BackgroundCall.h"
 #include "ExportLayout.h"
 #include "RowKey.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -29,79 +33,118 @@ void prefetch(const ExportLayout& layout, db::QueryDataSet& data,
 } // namespace
 
 BlockLookups::BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
-                           const QList<db::QueryDataSet*>& ahead, ExportObserver& observer)
+                           LookupConnections* ahead, ExportObserver& observer)
     : layout_(layout), work_(work), observer_(observer) {
-    if (layout.rowLookups.isEmpty())
-        return;
-    for (db::QueryDataSet* dataSet : ahead) {
-        if (dataSet && dataSet->isConnected())
-            ahead_.push_back(dataSet);
-    }
-    retired_.resize(ahead_.size());
+    if (ahead && !layout.rowLookups.isEmpty())
+        lanes_ = ahead->openLanes();
 }
 
 BlockLookups::~BlockLookups() {
-    for (Asked& asked : asked_) {
-        if (asked.rows.valid())
-            asked.rows.wait();
+    // Tasks run here only when the export ends early: they are cancelled, and given up if their
+    // driver does not come back.
+    for (LookaheadLane* lane : lanes_) {
+        if (lane->busy())
+            lane->stop();
+    }
+    const auto until = std::chrono::steady_clock::now() + db::BackgroundCall::StopGrace;
+    for (LookaheadLane* lane : lanes_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (lane->busy() && !lane->waitFor(std::max(left, std::chrono::milliseconds(0))))
+            lane->drop();
     }
     work_.forgetPrefetched();
 }
 
 int BlockLookups::blocksAhead() const {
-    return qMax(int(ahead_.size()), 1);
+    return qMax(int(lanes_.size()), 1);
+}
+
+bool BlockLookups::assigned(const LookaheadLane* lane) const {
+    return std::any_of(asked_.begin(), asked_.end(),
+                       [lane](const Asked& asked) { return asked.lane == lane; });
 }
 
 void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
-    if (ahead_.empty()) {
-        waiting_.push_back(block);
-        return;
+    Asked asked{block, nullptr, std::make_shared<db::PrefetchedRows>()};
+    for (LookaheadLane* lane : lanes_) {
+        if (!lane->connected() || assigned(lane))
+            continue;
+        // The thread uses only its lane's data set and reads the block, which nobody changes.
+        // What it keeps of a failed task goes with it, so that no rows reach another block.
+        lane->start([&layout = layout_, &data = lane->data(), block, rows = asked.rows,
+                     retired = std::exchange(retired_[lane], {})]() mutable {
+            retired.clear();
+            try {
+                prefetch(layout, data, block, [] {});
+                *rows = data.takePrefetched();
+            } catch (...) {
+                data.forgetPrefetched();
+                throw;
+            }
+        });
+        asked.lane = lane;
+        break;
     }
-    const int dataSet = nextDataSet_;
-    nextDataSet_ = (nextDataSet_ + 1) % int(ahead_.size());
-    db::QueryDataSet& ahead = *ahead_[std::size_t(dataSet)];
-    // The thread uses only its data set and reads the block, which nobody changes. It also lets
-    // go of the rows of a block already written that its data set had asked for: memory goes
-    // back where it came from, without the threads contending for the allocator's locks.
-    asked_.push_back(
-        {std::async(std::launch::async,
-                    [this, &ahead, block,
-                     retired = std::exchange(retired_[std::size_t(dataSet)], {})]() mutable {
-                        retired.clear();
-                        prefetch(layout_, ahead, block, [] {});
-                        return ahead.takePrefetched();
-                    }),
-         dataSet});
+    asked_.push_back(std::move(asked));
+}
+
+void BlockLookups::stillWaiting(int rowNumber) {
+    observer_.rowsDone(rowNumber);
+    if (observer_.cancelRequested())
+        throw ExportCancelled();
+}
+
+void BlockLookups::drop(LookaheadLane* lane) {
+    retired_.erase(lane);
+    lane->drop();
+}
+
+bool BlockLookups::collect(Asked& asked, int rowNumber) {
+    LookaheadLane* lane = asked.lane;
+    const std::chrono::seconds limit(work_.statementTimeout());
+    // The observer hears of progress as often as while a statement of the work query runs.
+    while (!lane->waitFor(db::BackgroundCall::TickInterval)) {
+        stillWaiting(rowNumber);
+        if (limit.count() > 0 && lane->data().runningFor() >= limit) {
+            // Out of time: the block goes to the work data set, which has the same limit.
+            lane->stop();
+            const auto until = std::chrono::steady_clock::now() + db::BackgroundCall::StopGrace;
+            while (!lane->waitFor(db::BackgroundCall::TickInterval) &&
+                   std::chrono::steady_clock::now() < until)
+                stillWaiting(rowNumber);
+            drop(lane);
+            return false;
+        }
+    }
+    if (lane->takeFailure()) {
+        drop(lane);
+        return false;
+    }
+    return true;
+}
+
+void BlockLookups::askOnWork(const QList<db::RowSnapshot>& block, int rowNumber) {
+    // The window repaints, and a cancel is heard, between two statements.
+    prefetch(layout_, work_, block, [&] { stillWaiting(rowNumber); });
 }
 
 void BlockLookups::handOver(int rowNumber) {
-    if (ahead_.empty()) {
+    if (inWorkFrom_)
+        retired_[inWorkFrom_] = work_.takePrefetched();
+    else
         work_.forgetPrefetched();
-        if (waiting_.empty())
-            return;
-        const QList<db::RowSnapshot> block = std::move(waiting_.front());
-        waiting_.pop_front();
-        // The window repaints, and a cancel is heard, between two statements.
-        prefetch(layout_, work_, block, [&] {
-            observer_.rowsDone(rowNumber);
-            if (observer_.cancelRequested())
-                throw ExportCancelled();
-        });
-        return;
-    }
+    inWorkFrom_ = nullptr;
     if (asked_.empty())
         return;
-    Asked& first = asked_.front();
-    // The observer hears of progress as often as while a statement of the work query runs.
-    while (first.rows.wait_for(db::BackgroundCall::TickInterval) != std::future_status::ready)
-        observer_.rowsDone(rowNumber);
-    db::PrefetchedRows rows = first.rows.get();
-    const int dataSet = first.dataSet;
+    Asked asked = std::move(asked_.front());
     asked_.pop_front();
-    if (inWorkFrom_ >= 0)
-        retired_[std::size_t(inWorkFrom_)] = work_.takePrefetched();
-    work_.usePrefetched(std::move(rows));
-    inWorkFrom_ = dataSet;
+    if (asked.lane && collect(asked, rowNumber)) {
+        work_.usePrefetched(std::move(*asked.rows));
+        inWorkFrom_ = asked.lane;
+    } else if (!layout_.rowLookups.isEmpty()) {
+        askOnWork(asked.block, rowNumber);
+    }
     if (observer_.cancelRequested())
         throw ExportCancelled();
 }

@@ -1,28 +1,34 @@
 #pragma once
 
 #include "ExportObserver.h"
+#include "LookupConnections.h"
 #include "QueryDataSet.h"
 #include "RowSnapshot.h"
 
 #include <QList>
 #include <deque>
-#include <future>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct ExportLayout;
 
 // The row lookups of an export file (ExportLayout::rowLookups), asked for a block of rows at
-// once. Given data sets of their own for them, each on a connection of its own, the lookups of
-// the next blocks are asked on threads of their own while the lines of a block are written: the
-// database answers and the driver converts while the lines are built, and while one connection
-// waits for the database another's answer is read (SQLite in this process the same, on the
-// machine's other core). Without them, a block's lookups are asked on the work data set right
-// before its lines.
+// once. Given extra connections (LookupConnections), the lookups of the next blocks are asked on
+// their threads while the lines of a block are written: the database answers and the driver
+// converts while the lines are built, and while one connection waits for the database another's
+// answer is read (SQLite in this process the same, on the machine's other core). Without them, a
+// block's lookups are asked on the work data set right before its lines.
+//
+// An extra connection that fails (lost, or running longer than the work data set's statement
+// time limit) is dropped for the rest of the export, and its block is asked on the work data set:
+// the lines come out the same. Only the work data set's failures end the export.
 class BlockLookups {
 public:
-    BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
-                 const QList<db::QueryDataSet*>& ahead, ExportObserver& observer);
-    // Waits for lookups still being asked; the work data set keeps no prefetched rows.
+    BlockLookups(const ExportLayout& layout, db::QueryDataSet& work, LookupConnections* ahead,
+                 ExportObserver& observer);
+    // Stops the tasks still running (an export that ended early) and gives up those that do not
+    // come back; the work data set keeps no prefetched rows.
     ~BlockLookups();
     BlockLookups(const BlockLookups&) = delete;
     BlockLookups& operator=(const BlockLookups&) = delete;
@@ -33,27 +39,35 @@ public:
     void ask(const QList<db::RowSnapshot>& block);
     // Gives the work data set the rows of the first block asked for and not yet handed over,
     // once they are there. While it waits, the observer hears of progress (rowNumber: the lines
-    // written so far), and a cancel it asks for throws ExportCancelled. A lost connection throws
-    // ConnectionLost.
+    // written so far), and a cancel it asks for throws ExportCancelled. A failure of the work
+    // data set (a lost connection, a statement out of time) goes on.
     void handOver(int rowNumber);
 
 private:
     struct Asked {
-        std::future<db::PrefetchedRows> rows;
-        int dataSet;
+        QList<db::RowSnapshot> block;
+        // The lane asking for its rows; null when the work data set asks at handOver().
+        LookaheadLane* lane = nullptr;
+        std::shared_ptr<db::PrefetchedRows> rows;
     };
+
+    bool assigned(const LookaheadLane* lane) const;
+    // Waits for the lane's rows; false when the lane failed or ran out of time (it is dropped).
+    bool collect(Asked& asked, int rowNumber);
+    void askOnWork(const QList<db::RowSnapshot>& block, int rowNumber);
+    // Tells the observer of progress and throws ExportCancelled when it asks for a cancel.
+    void stillWaiting(int rowNumber);
+    void drop(LookaheadLane* lane);
 
     const ExportLayout& layout_;
     db::QueryDataSet& work_;
-    std::vector<db::QueryDataSet*> ahead_;
+    std::vector<LookaheadLane*> lanes_;
     ExportObserver& observer_;
-    // Without data sets ahead: the blocks to ask for at handOver().
-    std::deque<QList<db::RowSnapshot>> waiting_;
-    // With them: the blocks' rows being asked for, in the order of the blocks; the data set
-    // whose rows the work data set holds; and per data set the rows of a block already written,
-    // which the next thread asking on it lets go of.
+    // The blocks asked for, in their order.
     std::deque<Asked> asked_;
-    int nextDataSet_ = 0;
-    int inWorkFrom_ = -1;
-    std::vector<db::PrefetchedRows> retired_;
+    // The lane whose rows the work data set holds, and per lane the rows of a block already
+    // written, which the lane's next task lets go of: memory goes back on the thread that took
+    // it, without the threads contending for the allocator's locks.
+    LookaheadLane* inWorkFrom_ = nullptr;
+    std::unordered_map<const LookaheadLane*, db::PrefetchedRows> retired_;
 };

@@ -1,10 +1,12 @@
 #include "ExportCommands.h"
 
+#include "ExportLeftovers.h"
 #include "ExportPath.h"
 #include "ExportTables.h"
 #include "OIWriteExport.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -26,6 +28,38 @@ QString schoolIdAt(const QStringList& ids, int schoolNumber) {
     return schoolNumber <= ids.size() ? ids[schoolNumber - 1] : QString();
 }
 
+// For the time of a command: a statement that keeps it waiting tells the front end (and a cancel
+// stops it), and none may take longer than the time limit. What the data sets had before comes
+// back at the command's end.
+class CommandWaits {
+public:
+    CommandWaits(db::QueryDataSet& work, db::QueryDataSet& rows, std::function<void()> tick,
+                 int timeLimit)
+        : work_(work), rows_(rows), workTick_(work.waitingTick()), rowsTick_(rows.waitingTick()),
+          workLimit_(work.statementTimeout()), rowsLimit_(rows.statementTimeout()) {
+        for (db::QueryDataSet* data : {&work_, &rows_}) {
+            data->setWaitingTick(tick);
+            data->setStatementTimeout(timeLimit);
+        }
+    }
+    ~CommandWaits() {
+        work_.setWaitingTick(workTick_);
+        rows_.setWaitingTick(rowsTick_);
+        work_.setStatementTimeout(workLimit_);
+        rows_.setStatementTimeout(rowsLimit_);
+    }
+    CommandWaits(const CommandWaits&) = delete;
+    CommandWaits& operator=(const CommandWaits&) = delete;
+
+private:
+    db::QueryDataSet& work_;
+    db::QueryDataSet& rows_;
+    std::function<void()> workTick_;
+    std::function<void()> rowsTick_;
+    int workLimit_;
+    int rowsLimit_;
+};
+
 } // namespace
 
 const QString ExportCommands::ConnectFailedMessage =
@@ -39,6 +73,9 @@ const QString ExportCommands::FullFailedMessage = QStringLiteral("Fehler beim er
 const QString ExportCommands::CancelledMessage = QStringLiteral(
     "Der Export wurde abgebrochen. Die Datei, die gerade geschrieben wurde, ist verworfen; ihre "
     "vorherige Fassung ist unverändert.");
+const QString ExportCommands::NoSchoolMessage = QStringLiteral(
+    "Es wurde keine Schule gefunden: kein Schüler ist einer Schule zugeordnet. Es wurde nichts "
+    "exportiert.");
 const QStringList ExportCommands::FullExportTables = fullExportTableNames();
 
 QString ExportCommands::problemsMessage(int problemLines, const QString& reportPath,
@@ -56,6 +93,22 @@ QString ExportCommands::problemsMessage(int problemLines, const QString& reportP
 QString ExportCommands::reportFailedMessage(const QString& reportPath) {
     return QStringLiteral("Das Exportprotokoll %1 konnte nicht geschrieben werden.")
         .arg(reportPath);
+}
+
+QString ExportCommands::timeoutMessage(const db::StatementTimedOut& timeout,
+                                       const QString& setting) {
+    const QString seconds = timeout.seconds() == 1
+                                ? QStringLiteral("1 Sekunde")
+                                : QStringLiteral("%1 Sekunden").arg(timeout.seconds());
+    const QString what =
+        timeout.table().isEmpty()
+            ? QStringLiteral("Die Datenbank hat nicht innerhalb von %1 geantwortet.").arg(seconds)
+            : QStringLiteral("Die Datenbank hat beim Lesen der Tabelle %1 nicht innerhalb von %2 "
+                             "geantwortet.")
+                  .arg(timeout.table(), seconds);
+    return what + QStringLiteral(" Der Export wurde beendet; die vorherigen Dateien sind "
+                                 "unverändert. Das Zeitlimit für Abfragen stellt %1 ein.")
+                      .arg(setting);
 }
 
 ExportCommands::ExportCommands(db::QueryDataSet& work, db::QueryDataSet& rows, Messenger& messenger,
@@ -95,7 +148,29 @@ int ExportCommands::countSchoolsAndWarn() {
     schools_ = TFRMCheckAnzSchulen();
     if (schools_ > 1)
         messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
+    if (schools_ == 0) {
+        noSchool_ = true;
+        messenger_.show(Messenger::Kind::Warning, NoSchoolMessage);
+    }
     return schools_;
+}
+
+bool ExportCommands::writeFile(OIWriteExport& writer, const QString& exportPath,
+                               const QString& table, const QString& schoolId, int schoolNumber,
+                               bool severalSchools) {
+    writingFile_ = OIWriteExport::exportFileName(exportPath, table, schoolNumber);
+    writingTable_ = table;
+    const bool written = writer.WriteExportFile(work_, rows_, exportPath, table, schoolId,
+                                                schoolNumber, severalSchools);
+    writingFile_.clear();
+    writingTable_.clear();
+    return written;
+}
+
+QString ExportCommands::failureContext() const {
+    if (writingFile_.isEmpty())
+        return QStringLiteral("Beim Zählen der Schulen: ");
+    return QStringLiteral("%1 (Tabelle %2): ").arg(writingFile_, writingTable_);
 }
 
 QStringList ExportCommands::readSchoolIds() {
@@ -112,11 +187,16 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
     lastFailure_.clear();
     cancelled_ = false;
     folderBusy_ = false;
+    noSchool_ = false;
+    failureShown_ = false;
     schools_ = 0;
+    writingFile_.clear();
+    writingTable_.clear();
     const QString exportPath = resolvedExportPath(typedPath);
     // Refused before anything is counted or written: the other export's files and report stay
     // as they are.
     std::optional<ExportFolderLock> ownLock;
+    const ExportFolderLock* lock = heldLock_;
     if (!heldLock_ || heldLock_->folder() != exportFolderOf(exportPath)) {
         ownLock.emplace(exportPath);
         if (ownLock->tryLock() == ExportFolderLock::Result::Busy) {
@@ -124,23 +204,53 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
             messenger_.show(Messenger::Kind::Error, ownLock->busyMessage());
             return false;
         }
+        lock = &*ownLock;
     }
     report_.beginCommand(title, exportPath);
+    // Only a command that holds the folder knows that no export writes there now.
+    if (lock->lockedAt().isValid()) {
+        const QStringList removed = removeExportLeftovers(exportPath, lock->lockedAt());
+        if (!removed.isEmpty())
+            report_.leftoversRemoved(removed);
+    }
     bool result = false;
     auto outcome = ExportReport::Outcome::Completed;
-    try {
-        result = body(exportPath);
-    } catch (const ExportCancelled&) {
-        cancelled_ = true;
-        outcome = ExportReport::Outcome::Cancelled;
-        restoreIdle();
-        messenger_.show(Messenger::Kind::Information, CancelledMessage);
-    } catch (const std::exception& e) {
-        lastFailure_ = QString::fromUtf8(e.what());
-        outcome = ExportReport::Outcome::Failed;
-        messenger_.show(Messenger::Kind::Error, failedMessage);
-        // Unlocked again, so that the user can mend the cause and try once more.
-        restoreIdle();
+    {
+        const CommandWaits waits(
+            work_, rows_,
+            [this] {
+                waiting();
+                if (cancelRequested())
+                    throw ExportCancelled();
+            },
+            statementTimeout_);
+        if (lookupsAhead_)
+            lookupsAhead_->open();
+        try {
+            result = body(exportPath);
+            if (noSchool_)
+                outcome = ExportReport::Outcome::NoSchool;
+        } catch (const ExportCancelled&) {
+            cancelled_ = true;
+            outcome = ExportReport::Outcome::Cancelled;
+            restoreIdle();
+            messenger_.show(Messenger::Kind::Information, CancelledMessage);
+        } catch (const db::StatementTimedOut& e) {
+            lastFailure_ = failureContext() + timeoutMessage(e, timeoutSetting_);
+            outcome = ExportReport::Outcome::Failed;
+            messenger_.show(Messenger::Kind::Error, failedMessage);
+            messenger_.show(Messenger::Kind::Error, lastFailure_);
+            failureShown_ = true;
+            restoreIdle();
+        } catch (const std::exception& e) {
+            lastFailure_ = failureContext() + QString::fromUtf8(e.what());
+            outcome = ExportReport::Outcome::Failed;
+            messenger_.show(Messenger::Kind::Error, failedMessage);
+            // Unlocked again, so that the user can mend the cause and try once more.
+            restoreIdle();
+        }
+        if (lookupsAhead_)
+            lookupsAhead_->close();
     }
     report_.endCommand(outcome, lastFailure_);
     // Beside the files, by the same rule as their names: the resolved path, then the name.
@@ -160,6 +270,8 @@ bool ExportCommands::exportSelected(const QString& typedPath, const QString& tab
         QStringLiteral("Auswahl exportieren (Tabelle %1)").arg(tableName), typedPath,
         SelectedFailedMessage, [&](const QString& exportPath) {
             const int schools = countSchoolsAndWarn();
+            if (schools == 0)
+                return false;
             lock(false);
             const QStringList ids = readSchoolIds();
             showRowQuery(true);
@@ -167,8 +279,7 @@ bool ExportCommands::exportSelected(const QString& typedPath, const QString& tab
             writer.setLookupsAhead(lookupsAhead_);
             bool allWritten = true;
             for (int k = 1; k <= schools; ++k) {
-                if (writer.WriteExportFile(work_, rows_, exportPath, tableName, schoolIdAt(ids, k),
-                                           k, severalSchools))
+                if (writeFile(writer, exportPath, tableName, schoolIdAt(ids, k), k, severalSchools))
                     messenger_.show(
                         Messenger::Kind::Information,
                         schoolProgress(QStringLiteral("Datei(en) wurde erzeugt.("), k, schools));
@@ -185,6 +296,8 @@ bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
         QStringLiteral("vollständiger Export"), typedPath, FullFailedMessage,
         [&](const QString& exportPath) {
             const int schools = countSchoolsAndWarn();
+            if (schools == 0)
+                return false;
             const QStringList ids = readSchoolIds();
             OIWriteExport writer(messenger_, this);
             writer.setLookupsAhead(lookupsAhead_);
@@ -195,8 +308,8 @@ bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
                 const QString schoolId = schoolIdAt(ids, k);
                 bool careerWritten = false;
                 for (const QString& table : FullExportTables) {
-                    const bool written = writer.WriteExportFile(work_, rows_, exportPath, table,
-                                                                schoolId, k, severalSchools);
+                    const bool written =
+                        writeFile(writer, exportPath, table, schoolId, k, severalSchools);
                     allWritten = allWritten && written;
                     if (!written && table == FullExportTables.first()) {
                         // Without a teacher file nothing else is written.
@@ -252,6 +365,11 @@ void ExportCommands::fileNotCreated(const QString& fileName) {
     report_.fileNotCreated(fileName);
     if (frontEnd_)
         frontEnd_->fileNotCreated(fileName);
+}
+
+void ExportCommands::waiting() {
+    if (frontEnd_)
+        frontEnd_->waiting();
 }
 
 bool ExportCommands::cancelRequested() {

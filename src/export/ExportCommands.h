@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "ExportFolderLock.h"
 #include "ExportObserver.h"
 #include "ExportReport.h"
@@ -25,7 +26,12 @@ public:
 // The two export commands, the same for the window's buttons and the command line: count the
 // schools, read their ids, write the files of every school, report each finished school. Each
 // command ends by writing the export report beside the files and, when rows did not go through
-// cleanly, says so in one more message.
+// cleanly, says so in one more message. While a statement keeps a command waiting, the front end
+// hears of it and its cancel stops the statement; a statement time limit ends the command with a
+// message that names the table and the setting. Before a command writes into its folder, it
+// removes what a dead export of this program left there (ExportLeftovers).
+class OIWriteExport;
+
 class ExportCommands : private ExportObserver {
 public:
     // Shown by both front ends when they cannot connect; the database's reason stays out of it.
@@ -35,6 +41,8 @@ public:
     static const QString SelectedFailedMessage;
     static const QString FullFailedMessage;
     static const QString CancelledMessage;
+    // No student has a school: nothing is exported, and the command does not succeed.
+    static const QString NoSchoolMessage;
     // The tables of the full export in the order it writes them (from the table registry).
     static const QStringList FullExportTables;
 
@@ -43,6 +51,8 @@ public:
     static QString problemsMessage(int problemLines, const QString& reportPath,
                                    bool reportWritten = true);
     static QString reportFailedMessage(const QString& reportPath);
+    // A statement ran out of its time; setting says where the limit is set.
+    static QString timeoutMessage(const db::StatementTimedOut& timeout, const QString& setting);
 
     ExportCommands(db::QueryDataSet& work, db::QueryDataSet& rows, Messenger& messenger,
                    ExportFrontEnd* frontEnd = nullptr);
@@ -59,9 +69,17 @@ public:
     // "vollständigen Export beginnen": the files of all seven tables for every school.
     bool exportAll(const QString& typedPath, bool severalSchools);
 
-    // Data sets connected to the same database as the other two, on which the frame asks the
-    // row lookups of the next blocks while it writes the lines of a block (OIWriteExport).
-    void askLookupsAheadOn(const LookupConnections& ahead) { lookupsAhead_ = ahead.dataSets(); }
+    // Extra connections to the same database as the other two, opened anew for every command,
+    // on which the frame asks the row lookups of the next blocks while it writes the lines of a
+    // block (OIWriteExport).
+    void askLookupsAheadOn(LookupConnections& ahead) { lookupsAhead_ = &ahead; }
+
+    // Seconds a statement may keep a command waiting (0: no limit); setting names where the user
+    // changes it ("die Option --statement-timeout").
+    void setStatementTimeout(int seconds, const QString& setting) {
+        statementTimeout_ = seconds;
+        timeoutSetting_ = setting;
+    }
 
     // A lock that the front end holds over several commands (the command line's --table list);
     // commands into its folder take none of their own. It must outlive the commands.
@@ -73,6 +91,10 @@ public:
     bool cancelled() const { return cancelled_; }
     // Whether the last command was refused because another export writes into its folder.
     bool folderBusy() const { return folderBusy_; }
+    // Whether the last command found no school and exported nothing.
+    bool noSchool() const { return noSchool_; }
+    // Whether the messages of the last command already showed lastFailure().
+    bool failureShown() const { return failureShown_; }
     // Rows with a problem in the files that the last command wrote.
     int problemLines() const { return report_.problemLines(); }
     // Where the last command wrote its report.
@@ -83,8 +105,14 @@ private:
     bool run(const QString& title, const QString& typedPath, const QString& failedMessage,
              const std::function<bool(const QString& exportPath)>& body);
     int countRows(const QString& sql);
-    // The schools a command writes files for; warns when there are several.
+    // The schools a command writes files for; warns when there are several, and says so when
+    // there is none.
     int countSchoolsAndWarn();
+    // Writes one file with the writer; a failure meanwhile names the file and its table.
+    bool writeFile(OIWriteExport& writer, const QString& exportPath, const QString& table,
+                   const QString& schoolId, int schoolNumber, bool severalSchools);
+    // What a failure message starts with: the file and table being written.
+    QString failureContext() const;
     void lock(bool enabled);
     void showRowQuery(bool rowQuery);
     void restoreIdle();
@@ -96,16 +124,24 @@ private:
     void fileFinished(int lines) override;
     void fileDiscarded(int lines) override;
     void fileNotCreated(const QString& fileName) override;
+    void waiting() override;
     bool cancelRequested() override;
 
     db::QueryDataSet& work_;
     db::QueryDataSet& rows_;
-    QList<db::QueryDataSet*> lookupsAhead_;
+    LookupConnections* lookupsAhead_ = nullptr;
     Messenger& messenger_;
     ExportFrontEnd* frontEnd_;
     QString lastFailure_;
     bool cancelled_ = false;
     bool folderBusy_ = false;
+    bool noSchool_ = false;
+    bool failureShown_ = false;
+    int statementTimeout_ = 0;
+    QString timeoutSetting_;
+    // The file being written and its table; empty between files.
+    QString writingFile_;
+    QString writingTable_;
     const ExportFolderLock* heldLock_ = nullptr;
     int schools_ = 0;
     ExportReport report_;

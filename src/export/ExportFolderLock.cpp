@@ -42,6 +42,7 @@ ExportFolderLock::Result ExportFolderLock::tryLock() {
             return Result::Busy;
     }
     locked_ = true;
+    lockedAt_ = QDateTime::currentDateTime();
     foldersHeldHere().insert(folder_);
     return Result::Locked;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLockFile>
 #include <QString>
 
@@ -27,6 +28,8 @@ public:
     Result tryLock();
     // The absolute folder of the export path.
     const QString& folder() const { return folder_; }
+    // When tryLock() took the folder; invalid while it holds none.
+    const QDateTime& lockedAt() const { return lockedAt_; }
     // After Busy: who holds the folder, and what to do.
     QString busyMessage() const;
 
@@ -34,4 +37,5 @@ private:
     QString folder_;
     QLockFile file_;
     bool locked_ = false;
+    QDateTime lockedAt_;
 };

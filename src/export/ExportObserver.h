@@ -45,7 +45,11 @@ public:
     virtual void fileDiscarded(int) {}
     // The file could not be created (the frame shows its message).
     virtual void fileNotCreated(const QString&) {}
-    // Asked after every line: true stops the export there.
+    // A statement outside a file (counting the schools, reading their ids) keeps the command
+    // waiting; called about every 50 ms until the database answers.
+    virtual void waiting() {}
+    // Asked after every line and while a statement keeps the export waiting: true stops the
+    // export there (the statement is cancelled).
     virtual bool cancelRequested() { return false; }
 };
 

@@ -94,6 +94,9 @@ void ExportReport::endCommand(Outcome outcome, const QString& failure) {
         text_ += QStringLiteral("Ergebnis: Export abgebrochen. Die Datei, die gerade geschrieben "
                                 "wurde, ist verworfen; ihre vorherige Fassung bleibt.");
         break;
+    case Outcome::NoSchool:
+        text_ += QStringLiteral("Ergebnis: Keine Schule gefunden; es wurde nichts exportiert.");
+        break;
     case Outcome::Failed:
         text_ += QStringLiteral("Ergebnis: Export fehlgeschlagen: ") + oneLine(failure);
         break;
@@ -101,6 +104,11 @@ void ExportReport::endCommand(Outcome outcome, const QString& failure) {
     text_ += QStringLiteral("\nGeschriebene Dateien: %1, Zeilen mit Problemen darin: %2\n")
                  .arg(commandFiles_)
                  .arg(commandProblems_);
+}
+
+void ExportReport::leftoversRemoved(const QStringList& files) {
+    text_ += QStringLiteral("Reste eines abgebrochenen Exports entfernt: %1\n")
+                 .arg(files.join(QStringLiteral(", ")));
 }
 
 void ExportReport::fileStarted(const ExportFileStart& file) {

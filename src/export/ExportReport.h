@@ -3,6 +3,7 @@
 #include "ExportObserver.h"
 
 #include <QString>
+#include <QStringList>
 
 // The export report: for every export command, the files it wrote with their line counts, and
 // every row that did not go through cleanly with its key and what happened to it. It is written
@@ -14,11 +15,14 @@ class ExportReport : public ExportObserver {
 public:
     static const QString FileName;
 
-    enum class Outcome { Completed, Failed, Cancelled };
+    enum class Outcome { Completed, Failed, Cancelled, NoSchool };
 
     void beginCommand(const QString& command, const QString& exportPath);
     // failure: the reason of a failed command (the messages do not show it; the report does).
     void endCommand(Outcome outcome, const QString& failure = {});
+
+    // Temporary files of a dead export that the command removed before it wrote.
+    void leftoversRemoved(const QStringList& files);
 
     void fileStarted(const ExportFileStart& file) override;
     void lineProblem(const LineProblem& problem) override;

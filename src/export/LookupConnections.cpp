@@ -1,33 +1,76 @@
 #include "LookupConnections.h"
 
+#include "AbandonedCalls.h"
 #include "DbError.h"
+
+LookaheadLane::LookaheadLane(const QString& name)
+    : name_(name), data_(std::make_unique<db::QueryDataSet>(name)),
+      thread_(std::make_unique<db::CallThread>()) {}
+
+LookaheadLane::~LookaheadLane() {
+    drop();
+}
+
+void LookaheadLane::start(std::function<void()> task) {
+    // A stop meant for the task before is over.
+    data_->resume();
+    thread_->start(std::move(task));
+}
+
+void LookaheadLane::drop() {
+    if (!thread_->busy()) {
+        data_->disconnect();
+        return;
+    }
+    data_->interrupt();
+    const QSqlDatabase connection = data_->database();
+    db::AbandonedCalls::add(std::move(thread_), std::shared_ptr<db::QueryDataSet>(std::move(data_)),
+                            connection);
+    data_ = std::make_unique<db::QueryDataSet>(name_);
+    thread_ = std::make_unique<db::CallThread>();
+}
 
 LookupConnections::LookupConnections() {
     for (int i = 1; i <= Count; ++i)
-        dataSets_.push_back(
-            std::make_unique<db::QueryDataSet>(QStringLiteral("QueryVoraus%1").arg(i)));
+        lanes_.push_back(std::make_unique<LookaheadLane>(QStringLiteral("QueryVoraus%1").arg(i)));
 }
 
-void LookupConnections::connect(const QString& connectionString) {
+LookupConnections::~LookupConnections() = default;
+
+void LookupConnections::setConnectionString(const QString& connectionString) {
+    connectionString_ = connectionString;
+}
+
+void LookupConnections::open() {
+    close();
+    if (connectionString_.isEmpty())
+        return;
     // They only speed the export up: a server that takes no more connections leaves the lookups
     // to the work query, asked between blocks.
-    for (const auto& dataSet : dataSets_) {
+    for (const auto& lane : lanes_) {
         try {
-            dataSet->connect(connectionString);
+            lane->data().connect(connectionString_);
         } catch (const db::DbError&) {
-            dataSet->disconnect();
+            lane->drop();
         }
     }
 }
 
-void LookupConnections::close() {
-    for (const auto& dataSet : dataSets_)
-        dataSet->close();
+void LookupConnections::connect(const QString& connectionString) {
+    setConnectionString(connectionString);
+    open();
 }
 
-QList<db::QueryDataSet*> LookupConnections::dataSets() const {
-    QList<db::QueryDataSet*> list;
-    for (const auto& dataSet : dataSets_)
-        list.append(dataSet.get());
-    return list;
+void LookupConnections::close() {
+    for (const auto& lane : lanes_)
+        lane->drop();
+}
+
+std::vector<LookaheadLane*> LookupConnections::openLanes() const {
+    std::vector<LookaheadLane*> open;
+    for (const auto& lane : lanes_) {
+        if (lane->connected())
+            open.push_back(lane.get());
+    }
+    return open;
 }

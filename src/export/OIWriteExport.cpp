@@ -5,10 +5,10 @@
 #include "OVD.h"
 #include "RowKey.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -19,19 +19,24 @@ ExportObserver& nobody() {
 
 // While it lives, a statement that keeps the export waiting for the database tells the observer
 // that the export is still at rowNumber, again and again until the database answers: the window
-// repaints and hears "Abbrechen" meanwhile (which takes effect after the statement).
+// repaints and hears "Abbrechen" meanwhile, and a cancel stops the statement. The ticks of the
+// command around the file come back afterwards.
 class ProgressWhileWaiting {
 public:
     ProgressWhileWaiting(db::QueryDataSet& work, db::QueryDataSet& rows, ExportObserver& observer,
                          const int& rowNumber)
-        : work_(work), rows_(rows) {
-        const auto tick = [&observer, &rowNumber] { observer.rowsDone(rowNumber); };
+        : work_(work), rows_(rows), workTick_(work.waitingTick()), rowsTick_(rows.waitingTick()) {
+        const auto tick = [&observer, &rowNumber] {
+            observer.rowsDone(rowNumber);
+            if (observer.cancelRequested())
+                throw ExportCancelled();
+        };
         work_.setWaitingTick(tick);
         rows_.setWaitingTick(tick);
     }
     ~ProgressWhileWaiting() {
-        work_.setWaitingTick({});
-        rows_.setWaitingTick({});
+        work_.setWaitingTick(workTick_);
+        rows_.setWaitingTick(rowsTick_);
     }
     ProgressWhileWaiting(const ProgressWhileWaiting&) = delete;
     ProgressWhileWaiting& operator=(const ProgressWhileWaiting&) = delete;
@@ -39,27 +44,9 @@ public:
 private:
     db::QueryDataSet& work_;
     db::QueryDataSet& rows_;
+    std::function<void()> workTick_;
+    std::function<void()> rowsTick_;
 };
-
-// Reads up to `count` rows of the source query and moves past them. A driver that fetches in
-// blocks makes some rows wait for the server; the observer hears meanwhile, as often as while a
-// statement runs, that the export is still at rowNumber.
-QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, ExportObserver& observer,
-                                 int rowNumber) {
-    QList<db::RowSnapshot> block;
-    block.reserve(count);
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    while (block.size() < count && !rows.eof()) {
-        block.append(rows.snapshot());
-        rows.next();
-        if (sinceProgress.hasExpired(db::BackgroundCall::TickInterval.count())) {
-            observer.rowsDone(rowNumber);
-            sinceProgress.start();
-        }
-    }
-    return block;
-}
 
 } // namespace
 
@@ -229,7 +216,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     // Blocks read, and their lookups asked, whose lines are not written yet.
     std::deque<QList<db::RowSnapshot>> blocks;
     const auto readBlock = [&] {
-        QList<db::RowSnapshot> block = readAhead(rows, blockRows_, observer_, rowNumber);
+        QList<db::RowSnapshot> block = rows.readBlock(blockRows_);
         if (block.isEmpty())
             return false;
         lookups.ask(block);

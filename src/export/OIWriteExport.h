@@ -2,6 +2,7 @@
 
 #include "ExportFile.h"
 #include "ExportObserver.h"
+#include "LookupConnections.h"
 #include "Messenger.h"
 #include "QueryDataSet.h"
 
@@ -28,7 +29,8 @@ public:
     // True when the file was written to its end; false, after the message, when it cannot be
     // created. Any other failure (a query the database rejects, a write error) throws and leaves
     // the previous file of that name untouched; so does a cancel (ExportCancelled), which the
-    // observer asks for after any line.
+    // observer asks for after any line and while a statement keeps the export waiting (the
+    // statement is cancelled then).
     bool WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& rows, const QString& exportPath,
                          const QString& tableName, const QString& schoolId, int schoolNumber,
                          bool severalSchools);
@@ -43,10 +45,10 @@ public:
     static constexpr int DefaultBlockRows = 1000;
     void setBlockRows(int rows) { blockRows_ = qMax(rows, 1); }
 
-    // Data sets, each on a connection of its own to the same database, on which the row lookups
-    // of the next blocks are asked while the lines of the current one are written
-    // (BlockLookups). Without them, they are asked on the work query between two blocks.
-    void setLookupsAhead(QList<db::QueryDataSet*> ahead) { lookupsAhead_ = std::move(ahead); }
+    // Extra connections to the same database, on which the row lookups of the next blocks are
+    // asked while the lines of the current one are written (BlockLookups). Without them (or
+    // those of them that fail), they are asked on the work query between two blocks.
+    void setLookupsAhead(LookupConnections* ahead) { lookupsAhead_ = ahead; }
 
     // The file name: path as given, base name, school number for schools 2, 3, ... where the
     // table has one file per school, then ".txt".
@@ -87,6 +89,6 @@ private:
     // The files written so far from the database, and the one being written from it.
     QList<WrittenFile> written_;
     WrittenFile current_;
-    QList<db::QueryDataSet*> lookupsAhead_;
+    LookupConnections* lookupsAhead_ = nullptr;
     int blockRows_ = DefaultBlockRows;
 };

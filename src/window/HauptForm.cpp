@@ -8,6 +8,7 @@
 #include "ExportPathStart.h"
 #include "ExportTables.h"
 #include "ProgramIcon.h"
+#include "TimeLimits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,6 +61,41 @@ constexpr int ListItemHeight = 13;
 // Over the middle of the grid, which is empty while an export runs; the panel keeps its place
 // when the window is resized, like every control but the grid and the list.
 const QRect ProgressPanelRect(277, 260, 400, 100);
+
+// While an export runs inside a click handler, the window lets its events through between two
+// lines and while the database keeps it waiting: the user's clicks and keys reach the progress
+// panel ("Abbrechen") and other windows (the message boxes) only. Closing the window cancels.
+class ExportInputGuard : public QObject {
+public:
+    ExportInputGuard(QWidget* window, QWidget* panel) : window_(window), panel_(panel) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ExportInputGuard() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->window() == window_ && widget != panel_ &&
+               !panel_->isAncestorOf(widget);
+    }
+
+private:
+    QWidget* window_;
+    QWidget* panel_;
+};
 
 // Masks the password with "*" whatever the platform's style would use.
 class PasswordStyle : public QProxyStyle {
@@ -249,8 +285,10 @@ void TFRMOrvandisDBImport::resizeEvent(QResizeEvent* event) {
 void TFRMOrvandisDBImport::btnConnectClick() {
     try {
         // Connecting closes what each data set had open.
-        const QString connectionString = db::ConnectionString::build(
-            tbxPasswort->text(), tbxBenutzername->text(), dataSourceName_);
+        const QString connectionString = db::ConnectionString::withConnectTimeout(
+            db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(),
+                                        dataSourceName_),
+            timeLimitsFromSettings().loginSeconds);
         TableX.connect(connectionString);
         TableX.open();
         // Both results are small and read whole at once: an open streamed result holds a
@@ -261,7 +299,7 @@ void TFRMOrvandisDBImport::btnConnectClick() {
         Querytmp.connect(connectionString);
         Querytmp.open();
         Querytmp.readRest();
-        lookupConnections_.connect(connectionString);
+        lookupConnections_.setConnectionString(connectionString);
         lbxTbl->setEnabled(true);
         {
             // Selecting the first entry does not change the browse table.
@@ -315,6 +353,8 @@ void TFRMOrvandisDBImport::showRowQuery(bool rowQuery) {
 ExportCommands TFRMOrvandisDBImport::exportCommands() {
     ExportCommands commands(Querytmp, Query1, *messenger_, this);
     commands.askLookupsAheadOn(lookupConnections_);
+    commands.setStatementTimeout(timeLimitsFromSettings().statementSeconds,
+                                 statementTimeoutSetting());
     return commands;
 }
 
@@ -335,6 +375,7 @@ void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>&
     cancelRequested_ = false;
     closeAfterExport_ = false;
     pnlFortschritt->beginExport();
+    const ExportInputGuard guard(this, pnlFortschritt);
     ExportCommands commands = exportCommands();
     const QString exportPath = tbxPfad->text();
     if (command(commands))
@@ -388,4 +429,8 @@ void TFRMOrvandisDBImport::fileStarted(const ExportFileStart& file) {
 
 void TFRMOrvandisDBImport::rowsDone(int rows) {
     pnlFortschritt->rowsDone(rows);
+}
+
+void TFRMOrvandisDBImport::waiting() {
+    pnlFortschritt->waiting();
 }

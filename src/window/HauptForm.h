@@ -62,6 +62,7 @@ public:
     // The export's progress, shown in the panel.
     void fileStarted(const ExportFileStart& file) override;
     void rowsDone(int rows) override;
+    void waiting() override;
     bool cancelRequested() override { return cancelRequested_; }
 
     // The controls.
@@ -89,7 +90,8 @@ public:
     DataSource DS1;
     db::QueryDataSet Query1;
     db::QueryDataSet Querytmp;
-    // Ask the row lookups of the next blocks while an export writes a block's lines.
+    // Ask the row lookups of the next blocks while an export writes a block's lines; opened for
+    // every export with the login of the last connection.
     LookupConnections lookupConnections_;
 
 public slots:

@@ -30,6 +30,7 @@ ProgressPanel::ProgressPanel(QWidget* parent)
     column->addWidget(pgbFortschritt);
     column->addWidget(btnAbbrechen, 0, Qt::AlignRight);
     pgbFortschritt->setTextVisible(false);
+    pgbFortschritt->setValue(0);
     hide();
 
     connect(btnAbbrechen, &QPushButton::clicked, this, &ProgressPanel::cancelClicked);
@@ -54,6 +55,21 @@ void ProgressPanel::rowsDone(int rows) {
     if (sincePainted_.isValid() && sincePainted_.elapsed() < RepaintMs)
         return;
     showProgress();
+}
+
+void ProgressPanel::waiting() {
+    if (!isVisible()) {
+        if (!cancelling_) {
+            btnAbbrechen->setEnabled(true);
+            lblFortschritt->setText(QStringLiteral("Warten auf die Datenbank …"));
+        }
+        show();
+        raise();
+    }
+    if (sincePainted_.isValid() && sincePainted_.elapsed() < RepaintMs)
+        return;
+    QCoreApplication::processEvents();
+    sincePainted_.start();
 }
 
 void ProgressPanel::showCancelling() {

@@ -27,6 +27,9 @@ public:
     // A file was created and its rows counted: the panel shows it.
     void fileStarted(const ExportFileStart& file);
     void rowsDone(int rows);
+    // A statement outside a file keeps the export waiting: the panel shows so and offers
+    // "Abbrechen".
+    void waiting();
     // "Abbrechen" was asked for: the panel says so and keeps saying it.
     void showCancelling();
 

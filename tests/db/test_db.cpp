@@ -15,7 +15,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using db::ConnectionString;
@@ -63,6 +66,8 @@ private slots:
     void backgroundCallEndsAsInline_data();
     void backgroundCallEndsAsInline();
     void backgroundCallOutlivesAThrowingTick();
+    void backgroundCallGivesUpAStuckCall_data();
+    void backgroundCallGivesUpAStuckCall();
     void slowStatementTicks_data();
     void slowStatementTicks();
 };
@@ -556,7 +561,7 @@ void TestDb::backgroundCallEndsAsInline() {
     };
     CallEnd caught = CallEnd::Returns;
     try {
-        background.run(call);
+        background.run(call, [] {});
     } catch (const db::ConnectionLost& e) {
         caught = CallEnd::ConnectionLost;
         QCOMPARE(e.message(), QStringLiteral("weg"));
@@ -577,8 +582,8 @@ void TestDb::backgroundCallEndsAsInline() {
 }
 
 void TestDb::backgroundCallOutlivesAThrowingTick() {
-    // The call works on what the caller owns: a tick that throws must not let the caller go on
-    // before the call is done.
+    // The call works on what the caller owns: a tick that throws stops the call, but must not let
+    // the caller go on before the call is done, when it comes back within the grace.
     db::BackgroundCall background;
     int ticks = 0;
     background.setTick([&] {
@@ -586,16 +591,79 @@ void TestDb::backgroundCallOutlivesAThrowingTick() {
         throw std::runtime_error("Fenster zu");
     });
     bool done = false;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, background.run([&] {
-        std::this_thread::sleep_for(4 * db::BackgroundCall::TickInterval);
-        done = true;
-    }));
+    std::atomic<int> stops = 0;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, background.run(
+                                                     [&] {
+                                                         std::this_thread::sleep_for(
+                                                             4 * db::BackgroundCall::TickInterval);
+                                                         done = true;
+                                                     },
+                                                     [&] { ++stops; }));
     QVERIFY(done);
     QCOMPARE(ticks, 1);
+    QVERIFY(stops >= 1);
+    QVERIFY(!background.takeAbandoned());
     // The worker serves the next call.
     background.setTick([] {});
-    background.run([&] { done = false; });
+    background.run([&] { done = false; }, [] {});
     QVERIFY(!done);
+}
+
+void TestDb::backgroundCallGivesUpAStuckCall_data() {
+    QTest::addColumn<bool>("byTimeLimit");
+    QTest::newRow("the tick cancels") << false;
+    QTest::newRow("out of time") << true;
+}
+
+void TestDb::backgroundCallGivesUpAStuckCall() {
+    // A call that its stop does not reach (a driver waiting for a dead network) is given up: the
+    // caller goes on after the grace, and the call keeps its thread until it returns.
+    QFETCH(bool, byTimeLimit);
+    db::BackgroundCall background;
+    if (byTimeLimit)
+        background.setTimeLimit(1);
+    else
+        background.setTick([] { throw std::runtime_error("Abbrechen"); });
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> returned = false;
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        background.run(
+            [&] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return release; });
+                returned = true;
+            },
+            [] {});
+        QFAIL("the stuck call ended the wait");
+    } catch (const db::StatementTimedOut& e) {
+        QVERIFY(byTimeLimit);
+        QCOMPARE(e.seconds(), 1);
+    } catch (const std::runtime_error&) {
+        QVERIFY(!byTimeLimit);
+    }
+    // A hang detector, not a measurement.
+    QVERIFY2(waited.elapsed() < (byTimeLimit ? 6000 : 5000),
+             qPrintable(QString::number(waited.elapsed())));
+    std::unique_ptr<db::CallThread> stuck = background.takeAbandoned();
+    QVERIFY(stuck);
+    QVERIFY(stuck->busy());
+    {
+        const std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    QVERIFY(stuck->waitFor(std::chrono::seconds(10)));
+    QVERIFY(returned);
+    // The next call gets a worker of its own.
+    bool next = false;
+    background.setTick({});
+    background.setTimeLimit(0);
+    background.run([&] { next = true; }, [] {});
+    QVERIFY(next);
 }
 
 void TestDb::slowStatementTicks_data() {
