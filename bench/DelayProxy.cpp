@@ -1,9 +1,14 @@
 // A TCP proxy for the benchmark that makes a database on this machine answer as one across a
 // network: every piece of data waits a fixed time in each direction before it is passed on,
 // in its order, so that each round trip costs twice that time.
-//   orvandis-delay-proxy --to SOCKET|HOST:PORT [--delay-us N] --port-file FILE
+//   orvandis-delay-proxy --to SOCKET|HOST:PORT [--delay-us N] --port-file FILE [--control]
 // It listens on 127.0.0.1 at a free port, which it writes to FILE once it accepts, and forwards
 // each connection to the server's Unix socket (a path) or TCP address until it is stopped.
+// With --control the tests play a bad network with it: it numbers the connections it accepts
+// from 1 and prints each number on stdout, and takes commands on stdin, one a line: "stall"
+// holds back everything in both directions, on the connections open and those to come, as a
+// network that swallows every packet; "go" passes it on again; "cut N" ends connection N at
+// once, as a server's idle timeout or a broken line does.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -19,7 +24,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +36,37 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Whether the network swallows everything now ("stall" until "go").
+std::mutex stallMutex;
+std::condition_variable stallEnded;
+bool stalled = false;
+
+void waitWhileStalled() {
+    std::unique_lock lock(stallMutex);
+    stallEnded.wait(lock, [] { return !stalled; });
+}
+
+void setStalled(bool stall) {
+    {
+        const std::lock_guard lock(stallMutex);
+        stalled = stall;
+    }
+    stallEnded.notify_all();
+}
+
+// The open connections by number, each with its two sockets.
+std::mutex connectionsMutex;
+std::map<int, std::pair<int, int>> connections;
+
+void cut(int number) {
+    const std::lock_guard lock(connectionsMutex);
+    const auto it = connections.find(number);
+    if (it == connections.end())
+        return;
+    ::shutdown(it->second.first, SHUT_RDWR);
+    ::shutdown(it->second.second, SHUT_RDWR);
+}
 
 int connectUpstream(const std::string& target) {
     if (!target.empty() && target.front() == '/') {
@@ -118,6 +156,7 @@ private:
                 pieces_.pop_front();
             }
             std::this_thread::sleep_until(piece.due);
+            waitWhileStalled();
             if (piece.bytes.empty() || !sendAll(to_, piece.bytes.data(), piece.bytes.size())) {
                 ::shutdown(to_, SHUT_WR);
                 ::shutdown(from_, SHUT_RD);
@@ -134,7 +173,7 @@ private:
     std::deque<Piece> pieces_;
 };
 
-void serve(int client, const std::string& target, Clock::duration delay) {
+void serve(int number, int client, const std::string& target, Clock::duration delay) {
     const int server = connectUpstream(target);
     if (server < 0) {
         std::fprintf(stderr, "Keine Verbindung zu %s\n", target.c_str());
@@ -143,13 +182,35 @@ void serve(int client, const std::string& target, Clock::duration delay) {
     }
     const int noDelay = 1;
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    {
+        const std::lock_guard lock(connectionsMutex);
+        connections[number] = {client, server};
+    }
     DelayedPipe up(client, server, delay);
     DelayedPipe down(server, client, delay);
     std::thread upThread([&up] { up.run(); });
     down.run();
     upThread.join();
+    {
+        const std::lock_guard lock(connectionsMutex);
+        connections.erase(number);
+    }
     ::close(server);
     ::close(client);
+}
+
+// Reads the commands of --control from stdin until it closes.
+void control() {
+    char line[256];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const std::string command(line);
+        if (command.rfind("stall", 0) == 0)
+            setStalled(true);
+        else if (command.rfind("go", 0) == 0)
+            setStalled(false);
+        else if (command.rfind("cut ", 0) == 0)
+            cut(std::atoi(line + 4));
+    }
 }
 
 } // namespace
@@ -169,7 +230,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption portFileOption(
         QStringLiteral("port-file"), QStringLiteral("Datei, in die der Port geschrieben wird."),
         QStringLiteral("datei"));
-    parser.addOptions({toOption, delayOption, portFileOption});
+    const QCommandLineOption controlOption(
+        QStringLiteral("control"),
+        QStringLiteral("Befehle auf stdin: stall, go, cut N; Verbindungsnummern auf stdout."));
+    parser.addOptions({toOption, delayOption, portFileOption, controlOption});
     parser.process(app);
     bool delayOk = false;
     const int delayUs = parser.value(delayOption).toInt(&delayOk);
@@ -196,10 +260,19 @@ int main(int argc, char* argv[]) {
     }
     const std::string target = parser.value(toOption).toStdString();
     const auto delay = std::chrono::microseconds(delayUs);
-    for (;;) {
+    const bool controlled = parser.isSet(controlOption);
+    if (controlled)
+        std::thread(control).detach();
+    for (int number = 1;; ++number) {
         const int client = ::accept(listener, nullptr, nullptr);
         if (client < 0)
             continue;
-        std::thread([client, target, delay] { serve(client, target, delay); }).detach();
+        if (controlled) {
+            std::printf("%d\n", number);
+            std::fflush(stdout);
+        }
+        std::thread([number, client, target, delay] {
+            serve(number, client, target, delay);
+        }).detach();
     }
 }

@@ -66,11 +66,16 @@ QString collation(SQLHDBC hdbc) {
                    std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 127));
 }
 
-// Added to every connection string. The PostgreSQL driver takes its logging from the system's
-// driver entry (Debian's says CommLog=1) and the DSN: it would write every statement and every
-// value it hands out to a file in /tmp. The key turns it off for the connection; other drivers
-// ignore keys they do not know.
+// Added to every connection string; drivers ignore the keys they do not know. The PostgreSQL
+// driver takes its logging from the system's driver entry (Debian's says CommLog=1) and the DSN:
+// it would write every statement and every value it hands out to a file in /tmp. These keys turn
+// it off for the connection.
 constexpr const char* NoDriverLog = ";CommLog=0;Debug=0";
+// MariaDB's driver (3.1) leaves the login timeout of ODBC to the TCP connect alone: a server that
+// accepts but does not answer keeps the login waiting for good. Its own key limits the login.
+QString mariadbLoginLimit(int seconds) {
+    return QStringLiteral(";CONN_TIMEOUT=%1").arg(seconds);
+}
 
 // Milliseconds the SQLite driver waits for a writer's lock before it reports the database as
 // locked (its DSN key Timeout). No cancel reaches that wait, so it stays short and the statement
@@ -102,8 +107,8 @@ void Connection::open(const QString& connectionString) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
     // The ODBC plugin joins DSN, UID and PWD into one string without quoting them, so values
     // that hold ";" or braces are braced here to arrive at the driver whole.
-    const QString dataSource =
-        ConnectionString::odbcValue(cs.dataSource()) + QLatin1String(NoDriverLog);
+    const QString dataSource = ConnectionString::odbcValue(cs.dataSource()) +
+                               QLatin1String(NoDriverLog) + mariadbLoginLimit(cs.connectTimeout());
     db.setDatabaseName(dataSource);
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(cs.connectTimeout()));
     db.setUserName(ConnectionString::odbcValue(cs.userId()));

@@ -38,6 +38,9 @@ ProgressPanel::ProgressPanel(QWidget* parent)
 
 void ProgressPanel::beginExport() {
     cancelling_ = false;
+    // Nothing of the export before shows while this one waits for its first file.
+    pgbFortschritt->setRange(0, 100);
+    pgbFortschritt->setValue(0);
 }
 
 void ProgressPanel::fileStarted(const ExportFileStart& file) {

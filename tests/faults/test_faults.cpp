@@ -12,8 +12,10 @@
 #include "SqlText.h"
 #include "TestDatabase.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -122,6 +124,8 @@ private slots:
     void loginFailsWithoutShowingPassword();
     void sqlLookingValuesStayData_data();
     void sqlLookingValuesStayData();
+    void leftoversOfADeadExportGo();
+    void driverWritesNoLog();
 };
 
 void TestFaults::initTestCase() {
@@ -401,13 +405,13 @@ void TestFaults::loginFailsWithoutShowingPassword() {
     const CliRun run =
         runExportCli(cliArgs(dsn, out.path(), {QStringLiteral("--user"), user}), password);
     QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, connects ? 0 : 3);
+    // The empty database has no school: a good login ends with the code of "no school".
+    QCOMPARE(run.exitCode, connects ? 6 : 3);
     QCOMPARE(run.err.contains(ConnectFailedMessage.toUtf8()), !connects);
     for (const QString& secret : {password, loginPassword(backend)}) {
         QVERIFY2(!showsPartOf(QString::fromUtf8(run.out), secret), run.out.constData());
         QVERIFY2(!showsPartOf(QString::fromUtf8(run.err), secret), run.err.constData());
     }
-    // The empty database has no school, so even a good login writes nothing.
     QVERIFY(entries(out.path()).isEmpty());
 }
 
@@ -473,6 +477,94 @@ void TestFaults::sqlLookingValuesStayData() {
     QCOMPARE(connected.rows.field(u"n"), QStringLiteral("3"));
     connected.rows.open(QStringLiteral("select count(*) as n from schluessel"));
     QCOMPARE(connected.rows.field(u"n"), QStringLiteral("2"));
+}
+
+void TestFaults::leftoversOfADeadExportGo() {
+    // Where QSaveFile cannot write unnamed, an export killed hard leaves "Schueler.txt.XXXXXX"
+    // with the students' data beside the files. The next export into the folder removes those
+    // of its own naming that are older than its lock, and the report says so.
+    SKIP_WITHOUT(Backend::Sqlite);
+    QTemporaryDir out;
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const QDateTime inAnHour = QDateTime::currentDateTime().addSecs(3600);
+    struct Leftover {
+        QString name;
+        QDateTime modified;
+        bool removed;
+    };
+    const QList<Leftover> files = {
+        {QStringLiteral("Schueler.txt.aB3xYz"), hourAgo, true},
+        {QStringLiteral("Lehrer2.txt.Q1w2E3"), hourAgo, true},
+        {QStringLiteral("Umgebungsschulen.txt.000000"), hourAgo, true},
+        {QStringLiteral("Exportprotokoll.log.zZ9zZ9"), hourAgo, true},
+        // Not of this program's naming, or not older than the lock: kept.
+        {QStringLiteral("Schueler.txt.keep"), hourAgo, false},
+        {QStringLiteral("Schueler.txt.aB3xYz7"), hourAgo, false},
+        {QStringLiteral("Fremd.txt.aB3xYz"), hourAgo, false},
+        {QStringLiteral("neu_Schueler.txt.aB3xYz"), hourAgo, false},
+        {QStringLiteral("Betriebe2.txt.aB3xYz"), hourAgo, false},
+        {QStringLiteral("Klasse.txt.nEuEr1"), inAnHour, false},
+    };
+    for (const Leftover& file : files) {
+        QFile f(out.filePath(file.name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("Adler~Eva~Weg 1\r\n") > 0 && f.flush());
+        QVERIFY(f.setFileTime(file.modified, QFileDevice::FileModificationTime));
+    }
+    const CliRun run = runExportCli(
+        cliArgs(demo_[Backend::Sqlite].dsn(), out.path(), {QStringLiteral("--table"), "schule"}));
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    const QString report = QString::fromUtf8(readBytes(out.filePath(ReportFile)));
+    for (const Leftover& file : files) {
+        QVERIFY2(QFile::exists(out.filePath(file.name)) != file.removed, qPrintable(file.name));
+        QVERIFY2(report.contains(out.filePath(file.name)) == file.removed, qPrintable(report));
+    }
+    QVERIFY2(report.contains(QStringLiteral("Reste eines abgebrochenen Exports entfernt: ")),
+             qPrintable(report));
+}
+
+void TestFaults::driverWritesNoLog() {
+    // Debian registers the PostgreSQL driver with CommLog=1, and a DSN may ask for the log too:
+    // the driver would write every statement and value into its log folder. The export switches
+    // the connection's log off whatever they say.
+    SKIP_WITHOUT(Backend::PostgreSql);
+    QTemporaryDir sys;
+    const QString logs = sys.filePath(QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(logs));
+    QFile inst(sys.filePath(QStringLiteral("odbcinst.ini")));
+    QVERIFY(inst.open(QIODevice::WriteOnly));
+    inst.write("[PostgreSQL Unicode]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n"
+               "CommLog = 1\nDebug = 0\nLogdir = " +
+               QFile::encodeName(logs) + "\n");
+    inst.close();
+    QStringList dsnLines =
+        TestDatabase::postgresDsnLines(demo_[Backend::PostgreSql].databaseName());
+    dsnLines.replaceInStrings(QRegularExpression(QStringLiteral("^Driver = .*")),
+                              QStringLiteral("Driver = PostgreSQL Unicode"));
+    dsnLines << QStringLiteral("CommLog = 1");
+    TestDatabase::registerDsn(QStringLiteral("faultsLogging"), dsnLines);
+    QTemporaryDir out;
+    QProcess cli;
+    QProcessEnvironment env = exportCliEnvironment(QStringLiteral("qzo"));
+    env.insert(QStringLiteral("ODBCSYSINI"), sys.path());
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(ORVANDIS_EXPORT_CLI),
+              cliArgs(QStringLiteral("faultsLogging"), out.path(),
+                      {QStringLiteral("--table"), QStringLiteral("schueler")}));
+    const CliRun run = finishExportCli(cli);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0 || run.exitCode == 4, run.err.constData());
+    // The driver's own log of its start and end may be there; no statement and no value is.
+    QByteArray logged;
+    for (const QFileInfo& log : QDir(logs).entryInfoList(QDir::Files))
+        logged += readBytes(log.absoluteFilePath());
+    const QString student = readLines(out.filePath(QStringLiteral("Schueler.txt"))).value(1);
+    QVERIFY(!student.isEmpty());
+    QVERIFY2(!logged.contains("schueler"), logged.left(2000).constData());
+    for (const QString& value : student.split(u'~')) {
+        if (value.size() >= 6)
+            QVERIFY2(!logged.contains(value.toUtf8()), qPrintable(value));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

@@ -962,24 +962,34 @@ void TestWindow::fullExport() {
 
 void TestWindow::schoolCountZero_data() {
     QTest::addColumn<bool>("full");
-    QTest::addColumn<QList<bool>>("lockCalls");
-    // The selected-table export locks and unlocks; the full export does nothing at all.
-    QTest::newRow("selected") << false << QList<bool>{false, true};
-    QTest::newRow("full") << true << QList<bool>{};
+    QTest::addColumn<QList<int>>("classSchools");
+    QTest::addColumn<QStringList>("messages");
+    // Nothing is locked or written; the window says that nothing was exported, after the
+    // inconsistency where classes name schools that no student has.
+    const QString noSchool = at("free/table", ExportCommands::NoSchoolMessage);
+    QTest::newRow("selected") << false << QList<int>{} << QStringList{noSchool};
+    QTest::newRow("full") << true << QList<int>{} << QStringList{noSchool};
+    QTest::newRow("full, classes with schools")
+        << true << QList<int>{7} << QStringList{at("free/table", Inconsistent), noSchool};
 }
 
 void TestWindow::schoolCountZero() {
     QFETCH(bool, full);
-    QFETCH(QList<bool>, lockCalls);
-    const TestDatabase db = makeDatabase(schoolRows({}, {}, {}));
+    QFETCH(QList<int>, classSchools);
+    QFETCH(QStringList, messages);
+    const TestDatabase db = makeDatabase(schoolRows({}, classSchools, {}));
     Fixture f(&db);
     f.connect();
     f.selectEntry(QStringLiteral("schule"));
     QTest::mouseClick(full ? f.window.btnKomplExport : f.window.btnExport, Qt::LeftButton);
-    QCOMPARE(f.messages.seen, QStringList());
+    QCOMPARE(f.messages.seen, messages);
     QCOMPARE(filesIn(f.out.path()), QStringList());
-    QCOMPARE(f.window.lockCalls, lockCalls);
+    QCOMPARE(f.window.lockCalls, QList<bool>());
     QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
+    const QString report =
+        QString::fromUtf8(readBytes(f.path() + QStringLiteral("Exportprotokoll.log")));
+    QVERIFY2(report.contains(QStringLiteral("Ergebnis: Keine Schule gefunden")),
+             qPrintable(report));
 }
 
 void TestWindow::fullExportCannotCreateTeacherFile_data() {
@@ -1091,9 +1101,12 @@ void TestWindow::progressNamesFileAndSchool() {
     expected.replace(expected.indexOf(QStringLiteral(
                          "locked/rows: Schueler.txt – Schule 2 von 2|0 von 0 Zeilen")),
                      QStringLiteral("locked/rows: Schueler2.txt – Schule 2 von 2|0 von 0 Zeilen"));
-    // The first sample of each file: a slow moment may add one of the same file later.
+    // The first sample of each file: a slow moment may add one of the same file later. (While
+    // the schools are counted, the panel may say that the export waits for the database.)
     QStringList firsts;
     for (const QString& sample : sampler.seen) {
+        if (!sample.startsWith(QStringLiteral("locked/rows")))
+            continue;
         if (firsts.isEmpty() || firsts.last().section(u'|', 0, 0) != sample.section(u'|', 0, 0))
             firsts << sample;
     }
@@ -1108,6 +1121,9 @@ void TestWindow::progressMovesWhileLocked() {
     f.selectEntry(QStringLiteral("schueler"));
     Sampler sampler(f.window);
     QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    // While the schools are counted, the panel may say that the export waits for the database.
+    sampler.seen.removeIf(
+        [](const QString& sample) { return !sample.startsWith(QStringLiteral("locked/rows")); });
     QVERIFY2(sampler.seen.size() >= 2, qPrintable(sampler.seen.join(u'\n')));
     const QString head = QStringLiteral("locked/rows: Schueler.txt – Schule 1 von 1|");
     QCOMPARE(sampler.seen.first(), head + QStringLiteral("0 von 10.000 Zeilen"));
