@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -77,10 +78,27 @@ QString mariadbLoginLimit(int seconds) {
     return QStringLiteral(";CONN_TIMEOUT=%1").arg(seconds);
 }
 
-// Milliseconds the SQLite driver waits for a writer's lock before it reports the database as
-// locked (its DSN key Timeout). No cancel reaches that wait, so it stays short and the statement
-// is asked again (see OdbcStatement).
-constexpr int SqliteLockWaitMs = 200;
+// The SQLite driver's keys: step through every result (StepAPI), and wait no longer than 200 ms
+// for a writer's lock before reporting the database as locked (Timeout; else 100 s, which no
+// cancel reaches): the statement is asked again until it runs or is stopped (see OdbcStatement).
+constexpr const char* SqliteOptions = ";StepAPI=1;Timeout=200";
+
+// The file of the driver that a DSN names (its Driver entry: a path, or a driver of
+// odbcinst.ini); empty when it cannot be told before connecting.
+QByteArray dsnDriverFile(const QString& dsn) {
+    char value[1024] = {};
+    if (SQLGetPrivateProfileString(dsn.toUtf8().constData(), "Driver", "", value, sizeof value,
+                                   "ODBC.INI") <= 0)
+        return {};
+    const QByteArray driver(value);
+    if (driver.contains('/'))
+        return driver;
+    char file[1024] = {};
+    if (SQLGetPrivateProfileString(driver.constData(), "Driver", "", file, sizeof file,
+                                   "ODBCINST.INI") <= 0)
+        return {};
+    return QByteArray(file);
+}
 
 // SQLite runs in this process, in the library its ODBC driver loads, and keeps statistics of
 // its memory under one lock for the whole process by default: the threads that ask a SQLite
@@ -109,7 +127,10 @@ void Connection::open(const QString& connectionString) {
     // that hold ";" or braces are braced here to arrive at the driver whole.
     const QString dataSource = ConnectionString::odbcValue(cs.dataSource()) +
                                QLatin1String(NoDriverLog) + mariadbLoginLimit(cs.connectTimeout());
-    db.setDatabaseName(dataSource);
+    // The SQLite driver takes its keys at connecting only; where the DSN tells that it is the
+    // one, the first connection has them (a second one would meet a writer's lock unprepared).
+    const bool sqliteAtOnce = isSqliteDriver(dsnDriverFile(cs.dataSource()));
+    db.setDatabaseName(sqliteAtOnce ? dataSource + QLatin1String(SqliteOptions) : dataSource);
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(cs.connectTimeout()));
     db.setUserName(ConnectionString::odbcValue(cs.userId()));
     db.setPassword(ConnectionString::odbcValue(cs.password()));
@@ -123,12 +144,11 @@ void Connection::open(const QString& connectionString) {
     if (!db.open())
         fail();
     const QByteArray driver = driverName(odbcHandle(db));
-    if (isSqliteDriver(driver)) {
-        // Again with the option, whatever the DSN says: the plugin passes "DSN=...;key=value"
-        // on as it is.
+    if (isSqliteDriver(driver) && !sqliteAtOnce) {
+        // Again with the keys, whatever the DSN says: the plugin passes "DSN=...;key=value" on
+        // as it is.
         db.close();
-        db.setDatabaseName(dataSource +
-                           QStringLiteral(";StepAPI=1;Timeout=%1").arg(SqliteLockWaitMs));
+        db.setDatabaseName(dataSource + QLatin1String(SqliteOptions));
         if (!db.open())
             fail();
     }

@@ -224,6 +224,7 @@ void OdbcStatement::execute(const QList<QueryParam>& params) {
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         fail(u"Abfrage fehlgeschlagen");
     cursorOpen_ = true;
+    fetched_ = false;
     if (!described_)
         describe();
     readColumns_ = 0;
@@ -308,12 +309,21 @@ bool OdbcStatement::fetch() {
         // A driver that fetches in blocks asks the server for the next one here.
         const StatementGate::Running running(connection_.gate(), handle_);
         r = SQLFetch(handle_);
+        // The SQLite driver steps into the database at the first row, where it may meet a
+        // writer's lock: the statement is asked again.
+        while (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA && !fetched_ && lockedByWriter()) {
+            SQLFreeStmt(handle_, SQL_CLOSE);
+            r = SQLExecute(handle_);
+            if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA)
+                r = SQLFetch(handle_);
+        }
     }
     if (r == SQL_NO_DATA) {
         closeCursor();
         return false;
     }
     check(r, u"nächste Zeile nicht lesbar");
+    fetched_ = true;
     return true;
 }
 

@@ -101,6 +101,8 @@ private:
     QStringList failures_;
     int readColumns_ = 0;
     bool cursorOpen_ = false;
+    // Whether a row was fetched since the statement was executed.
+    bool fetched_ = false;
 };
 
 } // namespace db

@@ -94,7 +94,19 @@ void QueryDataSet::connect(const QString& connectionString) {
 void QueryDataSet::disconnect() {
     close();
     lookups_.forget(Reuse::ForExport);
-    link_ = std::make_shared<Link>();
+    const std::shared_ptr<Link> link = std::exchange(link_, std::make_shared<Link>());
+    if (!link->connection.isOpen())
+        return;
+    // The statements go first, on a thread of their own: a driver may tell the server goodbye
+    // for each and wait for its answer, which a dead network never gives. Given up after the
+    // grace, they keep the connection until they are gone.
+    auto thread = std::make_unique<CallThread>();
+    thread->start([statements = link] {
+        statements->oneOff.reset();
+        statements->statements.clear();
+    });
+    if (!thread->waitFor(BackgroundCall::StopGrace))
+        AbandonedCalls::add(std::move(thread), link, link->connection.database());
 }
 
 bool QueryDataSet::isConnected() const {
@@ -185,6 +197,7 @@ void QueryDataSet::execute(Fetch fetch) {
     statement_ = executed->statement;
     columns_ = statement_->columns();
     atEnd_ = executed->atEnd;
+    streamed_ = fetch == Fetch::Streamed;
 }
 
 void QueryDataSet::open() {
@@ -290,9 +303,19 @@ QString QueryDataSet::prefetchedField(const KeyedLookup& keyedLookup, const QStr
 }
 
 void QueryDataSet::close() noexcept {
-    if (statement_)
-        statement_->closeCursor();
-    statement_ = nullptr;
+    if (OdbcStatement* const statement = std::exchange(statement_, nullptr)) {
+        // Closing a server's cursor halfway is a round trip, which a dead network would keep
+        // waiting: while waiting is watched, it is stopped and given up like a statement.
+        if (streamed_ && !atEnd_ && background_.waits()) {
+            try {
+                runWaiting([statement] { statement->closeCursor(); });
+            } catch (...) {
+                // A cursor that cannot be closed belongs to a connection that is gone.
+            }
+        } else {
+            statement->closeCursor();
+        }
+    }
     columns_.reset();
     atEnd_ = true;
     rowsPassed_ = 0;

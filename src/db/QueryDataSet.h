@@ -152,6 +152,8 @@ private:
     // The statement of the open result; null while closed and while a remembered lookup is read.
     OdbcStatement* statement_ = nullptr;
     bool atEnd_ = true;
+    // Whether the open result streams from a cursor on the server.
+    bool streamed_ = false;
     int rowsPassed_ = 0;
     // Set once the rest of the result is read into buffer_ (a remembered lookup, or
     // recordCount()).

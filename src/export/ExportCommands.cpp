@@ -249,6 +249,10 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
             // Unlocked again, so that the user can mend the cause and try once more.
             restoreIdle();
         }
+        // No cursor outlives the command, also after a cancel or a failure; a network that
+        // keeps the close waiting is given up like a statement.
+        rows_.close();
+        work_.close();
         if (lookupsAhead_)
             lookupsAhead_->close();
     }
