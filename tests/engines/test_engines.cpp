@@ -46,58 +46,80 @@ QString longUnicodeText() {
     return QStringLiteral("😀ä").repeated(1000);
 }
 
+// A decimal longer than any piece in which a driver hands out a value: PostgreSQL's numeric has
+// no limit (MariaDB's decimal ends at 65 digits, SQLite's at a double).
+const QString LongDecimal = QString(1200, u'9') + QStringLiteral(".125");
+
 QStringList layerStatements(Backend backend) {
+    QStringList longDecimal;
+    if (backend == Backend::PostgreSql)
+        longDecimal = {QStringLiteral("create table lange_zahl (id INTEGER, wert NUMERIC)"),
+                       QStringLiteral("insert into lange_zahl values (1, %1)").arg(LongDecimal)};
     // 5000 numbered rows cross the PostgreSQL driver's fetch blocks twice.
-    return {
-        QStringLiteral("create table werte (id INTEGER, name VARCHAR(80), tag DATE, "
-                       "zeit TIMESTAMP, nummer INTEGER, gross BIGINT, klein SMALLINT, "
-                       "betrag NUMERIC(10,2), lang %1)")
-            .arg(longTextType(backend)),
-        QStringLiteral("insert into werte values (1, %1, '2005-08-01', '2005-08-01 00:00:00', "
-                       "NULL, 12345678901, 3, 12.5, NULL)")
-            .arg(sqlText(Unicode)),
-        QStringLiteral("insert into werte values (2, '', '2001-03-05', '2001-03-05 13:04:05', "
-                       "-7, -9000000000, -2, 0.25, %1)")
-            .arg(sqlText(megabyteText())),
-        QStringLiteral("insert into werte values (3, NULL, NULL, NULL, 0, NULL, NULL, NULL, '')"),
-        QStringLiteral("insert into werte values (4, %1, '1999-12-31', NULL, 4, 0, 0, 100, %2)")
-            .arg(sqlText(Hostile), sqlText(longUnicodeText())),
-        QStringLiteral("insert into werte values (5, 'Müller ', NULL, NULL, 5, NULL, NULL, NULL, "
-                       "NULL)"),
-        QStringLiteral("insert into werte values (6, 'Hà Nội', NULL, NULL, 6, NULL, NULL, NULL, "
-                       "'Trần Hà Nội')"),
-        // No column of the schema is boolean; a database of the school may still have some.
-        QStringLiteral("create table schalter (id INTEGER, aktiv BOOLEAN)"),
-        QStringLiteral("insert into schalter values (1, TRUE), (2, FALSE), (3, NULL)"),
-        QStringLiteral("create table links (id INTEGER, name VARCHAR(20), nur_links VARCHAR(5))"),
-        QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
-                       "VARCHAR(5))"),
-        QStringLiteral("insert into links values (1, 'links', 'L')"),
-        QStringLiteral("insert into rechts values (1, 'rechts', 'R')"),
-        // A column of each type with edge values, the same text on every engine. 18 significant
-        // digits fit SQLite's integers; its decimals with a fraction are doubles (15 digits).
-        QStringLiteral("create table typen (id INTEGER, dez NUMERIC(18,0), dez2 DECIMAL(12,3), "
-                       "gleit DOUBLE PRECISION, einfach REAL, gross BIGINT, klein SMALLINT, "
-                       "fest CHAR(4), zeit TIME, stempel TIMESTAMP)"),
-        QStringLiteral("insert into typen values (1, 1000000, 12.5, 1000000.0, 0.1, "
-                       "9223372036854775807, 32767, 'ab', '13:04:05', "
-                       "'2005-08-01 00:00:00.250')"),
-        QStringLiteral("insert into typen values (2, 123456789012345678, -0.5, 0.1, -2.25, "
-                       "-9223372036854775807, -32768, 'abcd', '00:00:00', "
-                       "'2001-03-05 13:04:05.999')"),
-        QStringLiteral("insert into typen values (3, 0, 0, 0, 0, 0, 0, '', '23:59:59', NULL)"),
-        QStringLiteral("insert into typen values (4, -12345678901234567, 100, -1234.5678, 1.5, "
-                       "NULL, NULL, NULL, NULL, '1999-12-31 23:59:59')"),
-        QStringLiteral("insert into typen values (5, NULL, 0.001, 12345678.875, NULL, 1, 1, "
-                       "NULL, NULL, NULL)"),
-        QStringLiteral("create table zahlen (n INTEGER)"),
-        // 1 to 5000 from four digits; MariaDB stops a recursive query after 1000 rounds.
-        QStringLiteral("create table ziffern (d INTEGER)"),
-        QStringLiteral("insert into ziffern values (0), (1), (2), (3), (4), (5), (6), (7), (8), "
-                       "(9)"),
-        QStringLiteral("insert into zahlen select 1 + a.d + 10 * b.d + 100 * c.d + 1000 * e.d "
-                       "from ziffern a, ziffern b, ziffern c, ziffern e where e.d < 5"),
-    };
+    return longDecimal +
+           QStringList{
+               QStringLiteral("create table werte (id INTEGER, name VARCHAR(80), tag DATE, "
+                              "zeit TIMESTAMP, nummer INTEGER, gross BIGINT, klein SMALLINT, "
+                              "betrag NUMERIC(10,2), lang %1)")
+                   .arg(longTextType(backend)),
+               QStringLiteral(
+                   "insert into werte values (1, %1, '2005-08-01', '2005-08-01 00:00:00', "
+                   "NULL, 12345678901, 3, 12.5, NULL)")
+                   .arg(sqlText(Unicode)),
+               QStringLiteral(
+                   "insert into werte values (2, '', '2001-03-05', '2001-03-05 13:04:05', "
+                   "-7, -9000000000, -2, 0.25, %1)")
+                   .arg(sqlText(megabyteText())),
+               QStringLiteral(
+                   "insert into werte values (3, NULL, NULL, NULL, 0, NULL, NULL, NULL, '')"),
+               QStringLiteral(
+                   "insert into werte values (4, %1, '1999-12-31', NULL, 4, 0, 0, 100, %2)")
+                   .arg(sqlText(Hostile), sqlText(longUnicodeText())),
+               QStringLiteral(
+                   "insert into werte values (5, 'Müller ', NULL, NULL, 5, NULL, NULL, NULL, "
+                   "NULL)"),
+               QStringLiteral(
+                   "insert into werte values (6, 'Hà Nội', NULL, NULL, 6, NULL, NULL, NULL, "
+                   "'Trần Hà Nội')"),
+               // No column of the schema is boolean; a database of the school may still have some.
+               QStringLiteral("create table schalter (id INTEGER, aktiv BOOLEAN)"),
+               QStringLiteral("insert into schalter values (1, TRUE), (2, FALSE), (3, NULL)"),
+               QStringLiteral(
+                   "create table links (id INTEGER, name VARCHAR(20), nur_links VARCHAR(5))"),
+               QStringLiteral("create table rechts (id INTEGER, name VARCHAR(20), nur_rechts "
+                              "VARCHAR(5))"),
+               QStringLiteral("insert into links values (1, 'links', 'L')"),
+               QStringLiteral("insert into rechts values (1, 'rechts', 'R')"),
+               // A column of each type with edge values, the same text on every engine. 18
+               // significant digits fit SQLite's integers; its decimals with a fraction are doubles
+               // (15 digits).
+               QStringLiteral(
+                   "create table typen (id INTEGER, dez NUMERIC(18,0), dez2 DECIMAL(12,3), "
+                   "gleit DOUBLE PRECISION, einfach REAL, gross BIGINT, klein SMALLINT, "
+                   "fest CHAR(4), zeit TIME, stempel TIMESTAMP)"),
+               QStringLiteral("insert into typen values (1, 1000000, 12.5, 1000000.0, 0.1, "
+                              "9223372036854775807, 32767, 'ab', '13:04:05', "
+                              "'2005-08-01 00:00:00.250')"),
+               QStringLiteral("insert into typen values (2, 123456789012345678, -0.5, 0.1, -2.25, "
+                              "-9223372036854775807, -32768, 'abcd', '00:00:00', "
+                              "'2001-03-05 13:04:05.999')"),
+               QStringLiteral(
+                   "insert into typen values (3, 0, 0, 0, 0, 0, 0, '', '23:59:59', NULL)"),
+               QStringLiteral(
+                   "insert into typen values (4, -12345678901234567, 100, -1234.5678, 1.5, "
+                   "NULL, NULL, NULL, NULL, '1999-12-31 23:59:59')"),
+               QStringLiteral("insert into typen values (5, NULL, 0.001, 12345678.875, NULL, 1, 1, "
+                              "NULL, NULL, NULL)"),
+               QStringLiteral("create table zahlen (n INTEGER)"),
+               // 1 to 5000 from four digits; MariaDB stops a recursive query after 1000 rounds.
+               QStringLiteral("create table ziffern (d INTEGER)"),
+               QStringLiteral(
+                   "insert into ziffern values (0), (1), (2), (3), (4), (5), (6), (7), (8), "
+                   "(9)"),
+               QStringLiteral(
+                   "insert into zahlen select 1 + a.d + 10 * b.d + 100 * c.d + 1000 * e.d "
+                   "from ziffern a, ziffern b, ziffern c, ziffern e where e.d < 5"),
+           };
 }
 
 } // namespace
@@ -265,6 +287,10 @@ void TestEngines::valueText_data() {
                 << b << QString::fromLatin1(c.table) << c.id << QString::fromLatin1(c.column)
                 << c.expected;
     }
+    // Read in pieces: the driver's total is in bytes, the pieces in characters.
+    QTest::newRow(qPrintable(tag(Backend::PostgreSql, "decimal longer than a piece")))
+        << Backend::PostgreSql << QStringLiteral("lange_zahl") << 1 << QStringLiteral("wert")
+        << LongDecimal;
 }
 
 void TestEngines::valueText() {
@@ -887,14 +913,19 @@ void TestEngines::lostConnectionIsNotARowFailure() {
     connect(q, backend);
     if (ticking)
         q.setWaitingTick([] {});
-    q.open(mariadb ? QStringLiteral("select connection_id() as pid")
-                   : QStringLiteral("select pg_backend_pid() as pid"));
+    // A result that streams past the driver's first block: its cursor is still open on the
+    // server.
+    q.open(mariadb ? QStringLiteral("select n, connection_id() as pid from zahlen")
+                   : QStringLiteral("select n, pg_backend_pid() as pid from zahlen"));
     const QString pid = q.field(u"pid");
     // The server ends this connection, as it does to every one when it shuts down.
     if (mariadb)
         TestDatabase::mariadbAdmin({QStringLiteral("kill connection %1").arg(pid)});
     else
         TestDatabase::postgresAdmin({QStringLiteral("select pg_terminate_backend(%1)").arg(pid)});
+    // Closing the cursor fails on the dead connection, and says nothing: the next statement
+    // meets the loss.
+    q.close();
     QVERIFY_THROWS_EXCEPTION(db::ConnectionLost,
                              q.open(QStringLiteral("select id from werte where id = ?"),
                                     {QueryParam::text(QStringLiteral("1"))}));

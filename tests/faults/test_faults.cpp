@@ -289,6 +289,12 @@ void TestFaults::serverStopsMidExport() {
                  run.err.contains("Fehler beim erzeugen der Daten!"),
              run.err.constData());
     QVERIFY2(run.err.contains("Verbindung zur Datenbank ist abgebrochen"), run.err.constData());
+    // In the user's words: the file and table being written, the table being read, the
+    // database's own text; no inner name of the program.
+    QVERIFY2(run.err.contains("Schueler.txt (Tabelle schueler): Die Verbindung zur Datenbank ist "
+                              "abgebrochen: Tabelle "),
+             run.err.constData());
+    QVERIFY2(!run.err.contains("Query"), run.err.constData());
     // The files before the student file are new and whole; the student file and all after it
     // are the earlier export's, and nothing half-written lies beside them.
     for (const QString& name : FirstSchoolFiles.mid(0, 3))
