@@ -80,6 +80,13 @@ void TestCli::exitCodes_data() {
         << QStringList{"--table", "schueler", "--table", "schule"} << 1 << u"Daten-Fehler !"_s;
     QTest::newRow("failing query") << cleanSchool() + QStringList{u"drop table adresse"_s}
                                    << QStringList{"--table", "schule"} << 1 << u"Daten-Fehler !"_s;
+    // A database without a school (empty, or not the one meant) is no success.
+    QTest::newRow("no school") << QStringList{} << QStringList{} << 6
+                               << ExportCommands::NoSchoolMessage;
+    QTest::newRow("no school, one table")
+        << QStringList{u"insert into klasse (kl_id, sc_id, klasse) values (1, 1, '10a')"_s}
+        << QStringList{"--table", "schueler", "--table", "lehrer"} << 6
+        << ExportCommands::NoSchoolMessage;
     QTest::newRow("no export folder")
         << cleanSchool() << QStringList{"--no-out"} << 2 << u"--out"_s;
     QTest::newRow("unknown table")
