@@ -8,7 +8,7 @@
 // from 1 and prints each number on stdout, and takes commands on stdin, one a line: "stall"
 // holds back everything in both directions, on the connections open and those to come, as a
 // network that swallows every packet; "go" passes it on again; "cut N" ends connection N at
-// once, as a server's idle timeout or a broken line does.
+// once, as a server's idle timeout or a broken line does. It ends when stdin closes.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -199,7 +199,8 @@ void serve(int number, int client, const std::string& target, Clock::duration de
     ::close(client);
 }
 
-// Reads the commands of --control from stdin until it closes.
+// Reads the commands of --control from stdin; when it closes, its controller is gone and the
+// proxy ends.
 void control() {
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {
@@ -211,6 +212,7 @@ void control() {
         else if (command.rfind("cut ", 0) == 0)
             cut(std::atoi(line + 4));
     }
+    std::_Exit(0);
 }
 
 } // namespace

@@ -57,10 +57,4 @@ void AbandonedCalls::sweep() {
     }
 }
 
-int AbandonedCalls::count() {
-    Graveyard& g = graveyard();
-    const std::lock_guard lock(g.mutex);
-    return int(g.calls.size());
-}
-
 } // namespace db

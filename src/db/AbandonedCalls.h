@@ -21,8 +21,6 @@ public:
                     const QSqlDatabase& connection);
     // Lets go of those whose call has returned.
     static void sweep();
-    // How many calls are still kept (for tests).
-    static int count();
 };
 
 } // namespace db
