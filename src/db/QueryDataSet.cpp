@@ -136,14 +136,14 @@ void QueryDataSet::lookup(const QString& sql, QList<QueryParam> params, Reuse re
         execute(Fetch::Whole);
         return;
     }
-    lookupBy(LookupKey{sql, LookupKey::hashOf(sql), std::move(params)}, reuse);
+    lookupBy(LookupKey{sql, LookupKey::hashOf(sql), std::move(params)}, reuse, nullptr);
 }
 
 void QueryDataSet::lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse) {
-    lookupBy(keyedLookup.keyOf(key), reuse);
+    lookupBy(keyedLookup.keyOf(key), reuse, &keyedLookup.rowOrder());
 }
 
-void QueryDataSet::lookupBy(LookupKey key, Reuse reuse) {
+void QueryDataSet::lookupBy(LookupKey key, Reuse reuse, const RowOrder* order) {
     const LookupResult* remembered = lookups_.find(key, reuse);
     setSql(key.sql);
     setParameters(key.params);
@@ -152,9 +152,11 @@ void QueryDataSet::lookupBy(LookupKey key, Reuse reuse) {
         return;
     }
     execute(Fetch::Whole);
-    if (reuse == Reuse::Never)
+    if (reuse == Reuse::Never && !order)
         return;
     bufferRest();
+    if (order)
+        order->sort(buffer_, *columns_);
     lookups_.remember(std::move(key), reuse, {columns_, buffer_});
 }
 

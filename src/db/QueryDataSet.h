@@ -58,7 +58,7 @@ public:
     // Runs a lookup: the driver hands over its result whole. Where reuse allows, the data set
     // reads all of it at once and remembers it, or gives the result it remembers.
     void lookup(const QString& sql, QList<QueryParam> params, Reuse reuse = Reuse::Never);
-    // The same for a keyed lookup and one key.
+    // The same for a keyed lookup and one key, its rows in the lookup's row order.
     void lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse);
     // Forgets the remembered lookups of this scope (ForExport: all of them, also prefetched
     // ones).
@@ -101,7 +101,8 @@ private:
     enum class Fetch { Streamed, Whole };
 
     void execute(Fetch fetch);
-    void lookupBy(LookupKey key, Reuse reuse);
+    // order: the order the rows of a keyed lookup are put in; null for the database's order.
+    void lookupBy(LookupKey key, Reuse reuse, const RowOrder* order);
     OdbcStatement& statementFor(const QString& sql, bool keep);
     void showRemembered(const LookupResult& result);
     void bufferRest();

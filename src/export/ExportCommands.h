@@ -49,7 +49,7 @@ public:
 
     // The number of schools of the students; reports disagreeing counts of classes and teachers.
     int TFRMCheckAnzSchulen();
-    // Every school id of the class table, in the order the database delivers them.
+    // Every school id of the class table, smallest first.
     QStringList readSchoolIds();
 
     // "Auswahl exportieren": the file of one table for every school. True when every file was

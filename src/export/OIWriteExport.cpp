@@ -4,10 +4,12 @@
 #include "ExportTables.h"
 #include "OVD.h"
 #include "RowKey.h"
+#include "RowOrder.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -41,16 +43,35 @@ private:
     db::QueryDataSet& rows_;
 };
 
-// Reads up to `count` rows of the source query and moves past them. A driver that fetches in
-// blocks makes some rows wait for the server; the observer hears meanwhile, as often as while a
-// statement runs, that the export is still at rowNumber.
-QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, ExportObserver& observer,
-                                 int rowNumber) {
+// Rows of the same driving id (a database without a unique key may hold such) come in whatever
+// order the database's sort left them: they are put in the order of their values.
+void orderRowsOfSameId(QList<db::RowSnapshot>& block, const QString& idColumn) {
+    const db::RowOrder byValues;
+    const auto byRow = [&](const db::RowSnapshot& a, const db::RowSnapshot& b) {
+        return byValues.compare(a.values(), b.values(), a.columns()) < 0;
+    };
+    for (qsizetype from = 0; from < block.size();) {
+        const QString id = rowKey(block[from], idColumn);
+        qsizetype to = from + 1;
+        while (to < block.size() && rowKey(block[to], idColumn) == id)
+            ++to;
+        if (to - from > 1)
+            std::stable_sort(block.begin() + from, block.begin() + to, byRow);
+        from = to;
+    }
+}
+
+// Reads `count` rows of the source query, and the rest of the last row's id, and moves past
+// them. A driver that fetches in blocks makes some rows wait for the server; the observer hears
+// meanwhile, as often as while a statement runs, that the export is still at rowNumber.
+QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, const QString& idColumn,
+                                 ExportObserver& observer, int rowNumber) {
     QList<db::RowSnapshot> block;
     block.reserve(count);
     QElapsedTimer sinceProgress;
     sinceProgress.start();
-    while (block.size() < count && !rows.eof()) {
+    while (!rows.eof() &&
+           (block.size() < count || rowKey(rows, idColumn) == rowKey(block.back(), idColumn))) {
         block.append(rows.snapshot());
         rows.next();
         if (sinceProgress.hasExpired(db::BackgroundCall::TickInterval.count())) {
@@ -58,6 +79,7 @@ QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, ExportObserv
             sinceProgress.start();
         }
     }
+    orderRowsOfSameId(block, idColumn);
     return block;
 }
 
@@ -166,7 +188,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
             current_ = {tableName, sourceQuery, params, file.fileName(), rowsToDo, 0, {}};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
-            rows.open(sourceQuery, params);
+            rows.open(table.layout().orderedQuery(sourceQuery), params);
             writeRows(file, table, ovd, notes, work, rows, rowNumber);
         }
         file.commit();
@@ -229,7 +251,8 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     // Blocks read, and their lookups asked, whose lines are not written yet.
     std::deque<QList<db::RowSnapshot>> blocks;
     const auto readBlock = [&] {
-        QList<db::RowSnapshot> block = readAhead(rows, blockRows_, observer_, rowNumber);
+        QList<db::RowSnapshot> block =
+            readAhead(rows, blockRows_, layout.rowOrderColumn(), observer_, rowNumber);
         if (block.isEmpty())
             return false;
         lookups.ask(block);
