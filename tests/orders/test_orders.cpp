@@ -76,8 +76,8 @@ void TestOrders::schoolsInIdOrder_data() {
 }
 
 void TestOrders::schoolsInIdOrder() {
-    // Forty schools entered out of order; on PostgreSQL the grouping of the school list is a
-    // hash aggregate, which hands the ids out in the order of their hashes. School k is the
+    // Forty schools entered out of order; on PostgreSQL the grouping of the school list is made
+    // a hash aggregate, which hands the ids out in the order of their hashes. School k is the
     // k-th smallest id, compared as a number (9 before 10), and its files carry its rows.
     QFETCH(Backend, backend);
     if (!TestDatabase::available(backend))
@@ -97,9 +97,16 @@ void TestOrders::schoolsInIdOrder() {
     static int n = 0;
     const TestDatabase db =
         TestDatabase::create(backend, QStringLiteral("schulen%1").arg(++n), statements);
-    if (backend == Backend::PostgreSql)
-        TestDatabase::postgresAdmin(
-            {QStringLiteral("alter database \"%1\" set enable_sort = off").arg(db.databaseName())});
+    if (backend == Backend::PostgreSql) {
+        // No index to walk and no sort: PostgreSQL groups by hashing.
+        const QString database =
+            QStringLiteral("alter database \"%1\" set ").arg(db.databaseName());
+        QStringList settings;
+        for (const char* off :
+             {"enable_sort", "enable_indexscan", "enable_indexonlyscan", "enable_bitmapscan"})
+            settings << database + QLatin1String(off) + QStringLiteral(" = off");
+        TestDatabase::postgresAdmin(settings);
+    }
 
     Connected connected(db);
     RecordingMessenger messenger;
