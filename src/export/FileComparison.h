@@ -15,8 +15,9 @@
 // Per key only a digest is held, never a line: the sum of its lines' hashes, added for the new
 // file and subtracted for the earlier one, and the difference of their line counts. A key whose
 // lines are the same in both files ends at zero, whatever their order and wherever in the files
-// they stand; so a key of several lines (duplicate ids, the lines without a key) is compared as a
-// whole, and two files of 100,000 lines cost one small entry per key instead of their text.
+// they stand (a changed one only by a 64-bit coincidence); so a key of several lines (duplicate
+// ids, the lines without a key) is compared as a whole, and two files of 100,000 lines cost one
+// small entry per key instead of their text.
 class FileComparison {
 public:
     // keyColumn: the header column that holds the key; keyName: how the report names it.
