@@ -25,7 +25,7 @@ const QList<ExportTable>& exportTables() {
          &layouts::schule},
         {QStringLiteral("Laufbahn"), QStringLiteral("Laufbahn"), false, F::Never,
          QStringLiteral("pu_id"), QStringLiteral("SCHUELERID"), QStringLiteral("pu_id"), 7,
-         &layouts::laufbahn},
+         &layouts::laufbahn, QStringLiteral("LAUFBAHNID")},
     };
     return tables;
 }

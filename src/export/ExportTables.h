@@ -25,6 +25,9 @@ struct ExportTable {
     QString fileKeyName;
     int fullExportPosition; // where the full export writes the file of a school, from 1
     const ExportLayout& (*layout)();
+    // A column that numbers the lines (the career file's LAUFBAHNID): left out when the file is
+    // compared with the one it replaces, since a line removed renumbers every later one.
+    QString lineNumberColumn = {};
 
     bool filtered(bool severalSchools) const {
         return filter == SchoolFilter::Always ||

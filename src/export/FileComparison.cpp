@@ -12,23 +12,36 @@ namespace {
 constexpr size_t HashSeed = 0x4f7276616e646973;
 
 qsizetype columnIndex(QStringView header, const QString& column) {
+    if (column.isEmpty())
+        return -1;
     // A byte-order mark that another program wrote in front of the first column name.
     if (header.startsWith(QChar(0xfeff)))
         header = header.mid(1);
     return header.split(u'~').indexOf(column);
 }
 
-// The field at index of a "~"-separated line; empty when the line has fewer fields.
-QStringView fieldAt(QStringView line, qsizetype index) {
+// Where the field at index of a "~"-separated line starts and ends; both -1 when the line has
+// fewer fields.
+std::pair<qsizetype, qsizetype> fieldSpan(QStringView line, qsizetype index) {
     qsizetype start = 0;
     for (qsizetype i = 0; i < index; ++i) {
         const qsizetype separator = line.indexOf(u'~', start);
         if (separator < 0)
-            return {};
+            return {-1, -1};
         start = separator + 1;
     }
     const qsizetype end = line.indexOf(u'~', start);
-    return line.mid(start, end < 0 ? line.size() - start : end - start);
+    return {start, end < 0 ? line.size() : end};
+}
+
+// The hash of a line, without the field at index where it has one.
+quint64 hashWithout(QStringView line, qsizetype index) {
+    if (index >= 0) {
+        const auto [start, end] = fieldSpan(line, index);
+        if (start >= 0)
+            return qHashMulti(HashSeed, line.first(start), line.sliced(end));
+    }
+    return qHash(line, HashSeed);
 }
 
 // A line of a file as read, without its line end.
@@ -69,19 +82,23 @@ private:
 } // namespace
 
 FileComparison::FileComparison(const QString& keyColumn, const QString& keyName, QStringView header,
-                               const QString& substituteLine)
+                               const QString& substituteLine, const QString& numberColumn)
     : keyColumn_(keyColumn), keyName_(keyName), substituteLine_(substituteLine),
-      newKeyIndex_(columnIndex(header, keyColumn)) {}
+      numberColumn_(numberColumn), newColumns_(columnsOf(header)) {}
 
-QStringView FileComparison::keyOf(QStringView line, qsizetype keyIndex) const {
-    if (keyIndex < 0 || line == substituteLine_)
-        return {};
-    return fieldAt(line, keyIndex);
+FileComparison::Columns FileComparison::columnsOf(QStringView header) const {
+    return {columnIndex(header, keyColumn_), columnIndex(header, numberColumn_)};
 }
 
-void FileComparison::add(Side side, QStringView line, qsizetype keyIndex) {
-    Key& key = keys_[keyOf(line, keyIndex).toString()];
-    const quint64 hash = qHash(line, HashSeed);
+void FileComparison::add(Side side, QStringView line, Columns columns) {
+    QStringView keyText;
+    if (columns.key >= 0 && line != substituteLine_) {
+        const auto [start, end] = fieldSpan(line, columns.key);
+        if (start >= 0)
+            keyText = line.sliced(start, end - start);
+    }
+    Key& key = keys_[keyText.toString()];
+    const quint64 hash = hashWithout(line, columns.number);
     if (side == Side::New) {
         ++newLines_;
         key.digest += hash;
@@ -98,23 +115,23 @@ void FileComparison::add(Side side, QStringView line, qsizetype keyIndex) {
 }
 
 void FileComparison::addLine(QStringView line) {
-    add(Side::New, line, newKeyIndex_);
+    add(Side::New, line, newColumns_);
 }
 
 FileComparison::Read FileComparison::readLines(const QString& fileName, Side side) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return Read::Unreadable;
-    const qsizetype keyIndex = columnIndex(withoutLineEnd(file.readLine()), keyColumn_);
+    const Columns columns = columnsOf(withoutLineEnd(file.readLine()));
     if (file.error() != QFile::NoError)
         return Read::Unreadable;
-    if (keyIndex < 0)
+    if (columns.key < 0)
         return Read::NoKeyColumn;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();
         if (file.error() != QFile::NoError)
             return Read::Unreadable;
-        add(side, withoutLineEnd(line), keyIndex);
+        add(side, withoutLineEnd(line), columns);
     }
     return Read::Done;
 }
@@ -126,7 +143,7 @@ bool FileComparison::addLinesOf(const QString& fileName) {
 FileChanges FileComparison::compareWith(const QString& earlierFileName) {
     if (!QFile::exists(earlierFileName))
         return notCompared(FileChanges::Against::NoEarlier);
-    if (newKeyIndex_ < 0)
+    if (newColumns_.key < 0)
         return notCompared(FileChanges::Against::NoKeyColumn);
     switch (readLines(earlierFileName, Side::Earlier)) {
     case Read::Done:

@@ -22,9 +22,10 @@ class FileComparison {
 public:
     // keyColumn: the header column that holds the key; keyName: how the report names it.
     // substituteLine: the file's fixed line of a row that could not be built, which has no key
-    // whatever stands in its key column.
+    // whatever stands in its key column. numberColumn: a column that numbers the lines, left out
+    // of the comparison (empty for none).
     FileComparison(const QString& keyColumn, const QString& keyName, QStringView header,
-                   const QString& substituteLine);
+                   const QString& substituteLine, const QString& numberColumn = {});
 
     // One record line of the new file, without its line end.
     void addLine(QStringView line);
@@ -43,18 +44,24 @@ private:
         qint32 newLine = 0;     // the key's first record line in the new file, from 1; 0: none
         qint32 earlierLine = 0; // the same in the earlier file
     };
+    // Where a file's header has the key and the number column; -1 where it has none.
+    struct Columns {
+        qsizetype key = -1;
+        qsizetype number = -1;
+    };
     enum class Side { New, Earlier };
     enum class Read { Done, NoKeyColumn, Unreadable };
 
-    void add(Side side, QStringView line, qsizetype keyIndex);
+    Columns columnsOf(QStringView header) const;
+    void add(Side side, QStringView line, Columns columns);
     Read readLines(const QString& fileName, Side side);
-    QStringView keyOf(QStringView line, qsizetype keyIndex) const;
     FileChanges counted() const;
 
     QString keyColumn_;
     QString keyName_;
     QString substituteLine_;
-    qsizetype newKeyIndex_; // the key's field in the new file's lines; -1 when it has none
+    QString numberColumn_;
+    Columns newColumns_; // of the new file's lines
     qint32 newLines_ = 0;
     qint32 earlierLines_ = 0;
     QHash<QString, Key> keys_;

@@ -158,7 +158,8 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
         const ExportLayout& layout = table.layout();
         FileComparison comparison(table.fileKeyColumn, table.fileKeyName,
-                                  layout.headerChunks.join(QString()), layout.substituteLine);
+                                  layout.headerChunks.join(QString()), layout.substituteLine,
+                                  table.lineNumberColumn);
         const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
         QFile earlierLines;
         if (earlier && !openLines(*earlier, earlierLines))

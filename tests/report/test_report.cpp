@@ -737,6 +737,12 @@ void TestReport::changesAgainstTheEarlierFile_data() {
         << u"Laufbahn"_s << careers << true << QByteArray()
         << QStringList{u"insert into schueler (pu_id, akt_klasse) values (6, '10d')"_s} << -1
         << QStringList{head + u"0 neu, 0 entfallen, 1 geändert"_s, u"  geändert: pu_id 6"_s};
+    // The running LAUFBAHNID numbers the lines: the lines after a removed one stay the same.
+    QTest::newRow("career: a student removed, the later lines renumbered")
+        << u"Laufbahn"_s
+        << QStringList{u"insert into schueler (pu_id, akt_klasse) values (4, '9a')"_s} + careers
+        << true << QByteArray() << QStringList{u"delete from schueler where pu_id = 4"_s} << -1
+        << QStringList{head + u"0 neu, 1 entfallen, 0 geändert"_s, u"  entfallen: pu_id 4"_s};
     QTest::newRow("lines without a key compared as one")
         << u"schueler"_s << students({u"1 Adler"_s, u"NULL Ohne"_s, u"NULL Ohnee"_s}) << true
         << QByteArray() << QStringList{u"delete from schueler where name_1 = 'Ohnee'"_s} << -1
