@@ -243,6 +243,12 @@ void ExportCommands::lineProblem(const LineProblem& problem) {
         frontEnd_->lineProblem(problem);
 }
 
+void ExportCommands::fileCompared(const FileChanges& changes) {
+    report_.fileCompared(changes);
+    if (frontEnd_)
+        frontEnd_->fileCompared(changes);
+}
+
 void ExportCommands::fileFinished(int lines) {
     report_.fileFinished(lines);
     if (frontEnd_)

@@ -2,6 +2,7 @@
 
 #include "BlockLookups.h"
 #include "ExportTables.h"
+#include "FileComparison.h"
 #include "OVD.h"
 #include "RowKey.h"
 #include "RowOrder.h"
@@ -171,11 +172,16 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     LineNotes notes;
     OVD ovd(notes);
     int rowNumber = 0;
+    FileChanges changes;
     try {
         const ProgressWhileWaiting waiting(work, rows, observer_, rowNumber);
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
+        const ExportLayout& layout = table.layout();
+        FileComparison comparison(table.fileKeyColumn, table.fileKeyName,
+                                  layout.headerChunks.join(QString()), layout.substituteLine,
+                                  table.lineNumberColumn);
         const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
         QFile earlierLines;
         if (earlier && !openLines(*earlier, earlierLines))
@@ -185,12 +191,18 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         if (earlier) {
             copyLines(file, earlierLines, *earlier, rowNumber);
         } else {
-            current_ = {tableName, sourceQuery, params, file.fileName(), rowsToDo, 0, {}};
+            current_ = {tableName,    sourceQuery, params, file.fileName(),
+                        schoolNumber, rowsToDo,    0,      {}};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
-            rows.open(table.layout().orderedQuery(sourceQuery), params);
-            writeRows(file, table, ovd, notes, work, rows, rowNumber);
+            rows.open(layout.orderedQuery(sourceQuery), params);
+            writeRows(file, table, ovd, notes, work, rows, rowNumber, comparison);
         }
+        // The file being replaced is still there: compared now, told once this file took its
+        // place.
+        changes = compare(comparison, earlier, file.fileName());
+        if (observer_.cancelRequested())
+            throw ExportCancelled();
         file.commit();
         if (!earlier) {
             current_.lines = rowNumber;
@@ -201,8 +213,23 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         observer_.fileDiscarded(rowNumber);
         throw;
     }
+    observer_.fileCompared(changes);
     observer_.fileFinished(rowNumber);
     return true;
+}
+
+FileChanges OIWriteExport::compare(FileComparison& comparison, const WrittenFile* copied,
+                                   const QString& fileName) {
+    if (copied && copied->fileName == fileName) {
+        // The same lines again (an unfiltered file for the next school): against the file before
+        // this export it changed what the first of them changed.
+        FileChanges same = comparison.notCompared(FileChanges::Against::SameExport);
+        same.earlierSchool = copied->school;
+        return same;
+    }
+    if (copied && !comparison.addLinesOf(copied->fileName))
+        return comparison.notCompared(FileChanges::Against::Unreadable);
+    return comparison.compareWith(fileName);
 }
 
 const OIWriteExport::WrittenFile*
@@ -244,7 +271,7 @@ void OIWriteExport::lineProblem(const LineProblem& problem) {
 
 void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& ovd,
                               LineNotes& notes, db::QueryDataSet& work, db::QueryDataSet& rows,
-                              int& rowNumber) {
+                              int& rowNumber, FileComparison& comparison) {
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;
     BlockLookups lookups(layout, work, lookupsAhead_, observer_);
@@ -272,7 +299,9 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
             ++rowNumber;
             work.forgetLookups(db::Reuse::ForRow);
             notes.startLine();
-            file.writeLine(layout.build(ovd, work, row, rowNumber));
+            const QString line = layout.build(ovd, work, row, rowNumber);
+            file.writeLine(line);
+            comparison.addLine(line);
             const QString key = rowKey(row, keyColumn);
             if (!notes.failure().isEmpty())
                 lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});
