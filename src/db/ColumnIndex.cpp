@@ -16,7 +16,8 @@ bool isLowerAscii(QStringView s) {
 
 } // namespace
 
-ColumnIndex::ColumnIndex(QStringList names) : names_(std::move(names)) {
+ColumnIndex::ColumnIndex(QStringList names, QList<ValueOrder> orders)
+    : names_(std::move(names)), orders_(std::move(orders)) {
     // Filled from the back so that the first column of a name wins.
     for (qsizetype i = names_.size() - 1; i >= 0; --i)
         byLowerName_.insert(names_[i].toLower(), int(i));

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "ValueOrder.h"
+
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 namespace db {
 
-// The columns of a result: their names in order, and each name's column found
-// case-insensitively. Where two joined tables share a name, the first column wins. Shared by a
-// statement, the snapshots of its rows and the remembered results of its lookups.
+// The columns of a result: their names in order, each name's column found case-insensitively,
+// and how each column's values compare. Where two joined tables share a name, the first column
+// wins. Shared by a statement, the snapshots of its rows and the remembered results of its
+// lookups.
 class ColumnIndex {
 public:
     ColumnIndex() = default;
-    explicit ColumnIndex(QStringList names);
+    // orders: one per column; missing ones are Text.
+    explicit ColumnIndex(QStringList names, QList<ValueOrder> orders = {});
 
     const QStringList& names() const { return names_; }
     int size() const { return int(names_.size()); }
@@ -22,9 +27,12 @@ public:
     int indexOf(QStringView name) const;
     // The column of a name; throws DbError when there is none.
     int requiredIndexOf(QStringView name) const;
+    // How the values of a column compare.
+    ValueOrder orderOf(int column) const { return orders_.value(column, ValueOrder::Text); }
 
 private:
     QStringList names_;
+    QList<ValueOrder> orders_;
     QHash<QString, int> byLowerName_;
 };
 

@@ -14,23 +14,13 @@ KeyedLookup::KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind, 
     answerColumn_ = keyColumn.section(u'.', -1);
     before_ = sql_.left(at) + keyColumn;
     after_ = sql_.mid(at + comparison.size());
-    const qsizetype orderBy = after_.lastIndexOf(QStringLiteral(" order by "));
-    if (orderBy >= 0) {
-        for (QString term : after_.mid(orderBy + 10).split(u',')) {
-            term = term.trimmed();
-            orderColumns_.append(term.section(u' ', 0, 0).section(u'.', -1));
-        }
-    }
+    static const QString orderBy = QStringLiteral(" order by ");
+    if (const qsizetype orderAt = after_.lastIndexOf(orderBy); orderAt >= 0)
+        rowOrder_ = RowOrder::parse(QStringView(after_).mid(orderAt + orderBy.size()));
 }
 
 KeyedLookup KeyedLookup::byText(QString sql, QString keyColumn) {
     return {std::move(sql), std::move(keyColumn), QueryParam::Kind::Text, Column::Texts};
-}
-
-KeyedLookup KeyedLookup::ofJoin(QString sql, QString keyColumn, QueryParam::Kind kind) {
-    KeyedLookup lookup(std::move(sql), std::move(keyColumn), kind);
-    lookup.rowOrderUpToPlan_ = true;
-    return lookup;
 }
 
 QString KeyedLookup::batchSql(int keys) const {

@@ -2,6 +2,7 @@
 
 #include "LookupKey.h"
 #include "QueryParam.h"
+#include "RowOrder.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,9 @@ namespace db {
 //   "select * from schue_sj where pj_id = ? order by vorgang_schuljahr desc"
 // A line asks it for its own key. The same text with "pj_id in (?, ?, ...)" asks it for the
 // keys of many lines in one statement, which a server answers in one round trip instead of one
-// per line; the rows of each key come in the same order either way.
+// per line. The rows of each key are put in the order of the text's "order by" by the program
+// itself (RowOrder), since engines place NULL, compare texts and break ties each their own way:
+// they come in the same order either way, on every engine.
 class KeyedLookup {
 public:
     // What the key column holds, which decides what keys can be asked together.
@@ -33,9 +36,6 @@ public:
                 Column column = Column::WholeNumbers);
     // A lookup keyed by a text column; the key binds as text.
     static KeyedLookup byText(QString sql, QString keyColumn);
-    // A lookup over a join without "order by": the order of a key's rows is up to the join's
-    // plan, which may differ for many keys at once.
-    static KeyedLookup ofJoin(QString sql, QString keyColumn, QueryParam::Kind kind);
 
     const QString& sql() const { return sql_; }
     // The key column's name in the answer, without its table's name.
@@ -44,9 +44,8 @@ public:
     // What the lookup's result for a key is remembered by.
     LookupKey keyOf(const QString& key) const { return {sql_, sqlHash_, {param(key)}}; }
     Column column() const { return column_; }
-    // The columns of the lookup's "order by", without "asc" or "desc"; empty without one.
-    const QStringList& orderColumns() const { return orderColumns_; }
-    bool rowOrderUpToPlan() const { return rowOrderUpToPlan_; }
+    // The order of a key's rows: the text's "order by", then every column.
+    const RowOrder& rowOrder() const { return rowOrder_; }
 
     // The same lookup for `keys` keys at once.
     QString batchSql(int keys) const;
@@ -67,8 +66,7 @@ private:
     QString answerColumn_;
     QueryParam::Kind kind_;
     Column column_;
-    QStringList orderColumns_;
-    bool rowOrderUpToPlan_ = false;
+    RowOrder rowOrder_;
     QString before_; // the text up to the key comparison (with the key column)
     QString after_;  // the text behind it
 };

@@ -13,17 +13,6 @@ namespace {
 // Remembered key-table results per export file; far more than a school has keys and classes.
 constexpr std::size_t MaxRememberedForExport = 20000;
 
-// Whether two neighbouring rows are alike in every column of the order.
-bool hasTies(const QList<QStringList>& rows, const QList<int>& orderColumns) {
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const bool alike = std::all_of(orderColumns.cbegin(), orderColumns.cend(),
-                                       [&](int c) { return rows[i][c] == rows[i - 1][c]; });
-        if (alike)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 const LookupResult* LookupCache::find(const LookupKey& key, Reuse reuse) const {
@@ -77,19 +66,11 @@ QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QSt
         kept.removeIf(
             [&](const QString& key) { return looseFormsLeft.contains(looseFormOf.value(key)); });
     }
-    if (lookup.rowOrderUpToPlan())
-        kept.removeIf([&](const QString& key) { return rowsOfKey.value(key).size() > 1; });
-    if (!lookup.orderColumns().isEmpty()) {
-        QList<int> orderColumns;
-        for (const QString& column : lookup.orderColumns())
-            orderColumns.append(answer.columns->indexOf(column));
-        if (orderColumns.contains(-1))
-            return {};
-        kept.removeIf(
-            [&](const QString& key) { return hasTies(rowsOfKey.value(key), orderColumns); });
+    for (const QString& key : kept) {
+        QList<QStringList> rows = rowsOfKey.value(key);
+        lookup.rowOrder().sort(rows, *answer.columns);
+        prefetched_.emplace(lookup.keyOf(key), LookupResult{answer.columns, std::move(rows)});
     }
-    for (const QString& key : kept)
-        prefetched_.emplace(lookup.keyOf(key), LookupResult{answer.columns, rowsOfKey.value(key)});
     return kept;
 }
 

@@ -39,13 +39,10 @@ public:
     void remember(LookupKey key, Reuse reuse, LookupResult result);
 
     // Keeps the answer of a keyed lookup asked for the keys at once as each key's own rows (the
-    // rows whose key reads exactly as the key), in the order of the answer. A row whose key reads
+    // rows whose key reads exactly as the key), in the lookup's row order. A row whose key reads
     // as none of the keys was matched loosely (case, accents, trailing blanks): the keys of its
     // loose form are not kept, and when there is none such, or the answer lacks the key column,
-    // nothing is. Nor are keys with two rows alike in the lookup's order: which of them comes
-    // first is up to the database's sort, which may order them otherwise for many keys at once.
-    // Nor, for a lookup whose row order is up to the plan, are keys with more than one row.
-    // Gives the keys it kept; the others are asked alone.
+    // nothing is. Gives the keys it kept; the others are asked alone.
     QStringList rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
                                    const LookupResult& answer);
     // Keeps no rows for keys that bind as NULL, with the columns of the lookup's answer.

@@ -266,12 +266,37 @@ OdbcStatement::ValueKind OdbcStatement::kindOf(short sqlType, const QString& typ
     }
 }
 
+ValueOrder OdbcStatement::orderOf(short sqlType, ValueKind kind) {
+    switch (kind) {
+    case ValueKind::Decimal:
+    case ValueKind::Double:
+    case ValueKind::Real:
+        return ValueOrder::Number;
+    case ValueKind::Date:
+    case ValueKind::Timestamp:
+        return ValueOrder::Time;
+    default:
+        break;
+    }
+    switch (sqlType) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT:
+        return ValueOrder::Number;
+    default:
+        return ValueOrder::Text;
+    }
+}
+
 void OdbcStatement::describe() {
     const char16_t* const doing = u"Spalten nicht lesbar";
     SQLSMALLINT count = 0;
     check(SQLNumResultCols(handle_, &count), doing);
     QStringList names;
     std::vector<ValueKind> kinds;
+    QList<ValueOrder> orders;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(std::max<SQLSMALLINT>(count, 0)); ++i) {
         SQLWCHAR name[256] = {};
         SQLSMALLINT nameLength = 0;
@@ -290,11 +315,12 @@ void OdbcStatement::describe() {
         const QString declared = fromWide(
             typeName, std::clamp<qsizetype>(typeNameBytes / SQLSMALLINT(sizeof(SQLWCHAR)), 0, 127));
         kinds.push_back(kindOf(type, declared));
+        orders.append(orderOf(type, kinds.back()));
     }
     kinds_ = std::move(kinds);
     row_ = QStringList(names.size());
     failures_ = QStringList(names.size());
-    columns_ = std::make_shared<const ColumnIndex>(std::move(names));
+    columns_ = std::make_shared<const ColumnIndex>(std::move(names), std::move(orders));
     described_ = true;
 }
 

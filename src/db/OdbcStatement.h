@@ -62,6 +62,8 @@ private:
     OdbcStatement(const Connection& connection, const QString& sql);
     // How a column's values are read, by its SQL type and the database's name of its type.
     static ValueKind kindOf(short sqlType, const QString& typeName);
+    // How a column's values compare when rows are put in order.
+    static ValueOrder orderOf(short sqlType, ValueKind kind);
     void bind(const QList<QueryParam>& params);
     void describe();
     void readUpTo(int column);

@@ -217,14 +217,14 @@ void QueryDataSet::lookup(const QString& sql, QList<QueryParam> params, Reuse re
         execute(Fetch::Whole);
         return;
     }
-    lookupBy(LookupKey{sql, LookupKey::hashOf(sql), std::move(params)}, reuse);
+    lookupBy(LookupKey{sql, LookupKey::hashOf(sql), std::move(params)}, reuse, nullptr);
 }
 
 void QueryDataSet::lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse) {
-    lookupBy(keyedLookup.keyOf(key), reuse);
+    lookupBy(keyedLookup.keyOf(key), reuse, &keyedLookup.rowOrder());
 }
 
-void QueryDataSet::lookupBy(LookupKey key, Reuse reuse) {
+void QueryDataSet::lookupBy(LookupKey key, Reuse reuse, const RowOrder* order) {
     const LookupResult* remembered = lookups_.find(key, reuse);
     setSql(key.sql);
     setParameters(key.params);
@@ -233,9 +233,11 @@ void QueryDataSet::lookupBy(LookupKey key, Reuse reuse) {
         return;
     }
     execute(Fetch::Whole);
-    if (reuse == Reuse::Never)
+    if (reuse == Reuse::Never && !order)
         return;
     bufferRest();
+    if (order)
+        order->sort(buffer_, *columns_);
     lookups_.remember(std::move(key), reuse, {columns_, buffer_});
 }
 
@@ -357,11 +359,18 @@ void QueryDataSet::bufferRest() {
     bufferPos_ = 0;
 }
 
-QList<RowSnapshot> QueryDataSet::readBlock(int count) {
+QList<RowSnapshot> QueryDataSet::readBlock(
+    int count, std::function<bool(const RowSnapshot& last, const RowSnapshot& next)> together) {
+    const auto goesOn = [together, count](const QList<RowSnapshot>& rows, const RowSnapshot& next) {
+        return rows.size() < count || (together && together(rows.back(), next));
+    };
     if (buffered_ || !statement_) {
         QList<RowSnapshot> block;
-        while (block.size() < count && !eof()) {
-            block.append(snapshot());
+        while (!eof()) {
+            RowSnapshot row = snapshot();
+            if (!goesOn(block, row))
+                break;
+            block.append(std::move(row));
             next();
         }
         return block;
@@ -373,10 +382,13 @@ QList<RowSnapshot> QueryDataSet::readBlock(int count) {
     const auto read = std::make_shared<Read>();
     read->atEnd = atEnd_;
     // A driver that fetches in blocks makes some rows wait for the server.
-    runWaiting([statement = statement_, columns = columns_, read, count] {
+    runWaiting([statement = statement_, columns = columns_, read, count, goesOn] {
         read->rows.reserve(count);
-        while (read->rows.size() < count && !read->atEnd) {
-            read->rows.append(snapshotOf(*statement, columns));
+        while (!read->atEnd) {
+            RowSnapshot row = snapshotOf(*statement, columns);
+            if (!goesOn(read->rows, row))
+                break;
+            read->rows.append(std::move(row));
             read->atEnd = !statement->fetch();
         }
     });

@@ -75,7 +75,7 @@ public:
     // Runs a lookup: the driver hands over its result whole. Where reuse allows, the data set
     // reads all of it at once and remembers it, or gives the result it remembers.
     void lookup(const QString& sql, QList<QueryParam> params, Reuse reuse = Reuse::Never);
-    // The same for a keyed lookup and one key.
+    // The same for a keyed lookup and one key, its rows in the lookup's row order.
     void lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse);
     // Forgets the remembered lookups of this scope (ForExport: all of them, also prefetched
     // ones).
@@ -103,8 +103,11 @@ public:
     // Reads the rest of the result into memory and lets go of its cursor on the server; the
     // data set stays on its row and reads on as before.
     void readRest();
-    // Copies of up to count rows from the current one on, moving past them (at the end: none).
-    QList<RowSnapshot> readBlock(int count);
+    // Copies of count rows from the current one on, moving past them (fewer at the end), and of
+    // the rows after them that go together with the last one (together(last, next)).
+    QList<RowSnapshot>
+    readBlock(int count,
+              std::function<bool(const RowSnapshot& last, const RowSnapshot& next)> together = {});
 
     bool eof() const;
     void next();
@@ -133,7 +136,8 @@ private:
     void execute(Fetch fetch);
     // Runs call (which may use nothing of this data set but what it captured) while waiting.
     void runWaiting(std::function<void()> call);
-    void lookupBy(LookupKey key, Reuse reuse);
+    // order: the order the rows of a keyed lookup are put in; null for the database's order.
+    void lookupBy(LookupKey key, Reuse reuse, const RowOrder* order);
     void showRemembered(const LookupResult& result);
     void bufferRest();
     int columnIndex(QStringView name) const;

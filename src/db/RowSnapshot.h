@@ -22,6 +22,8 @@ public:
     QString field(QStringView name) const override;
     // Every value in column order, those the driver could not convert empty.
     const QStringList& values() const { return values_; }
+    // The columns of the row; none for a snapshot of a closed data set.
+    const ColumnIndex& columns() const;
 
 private:
     std::shared_ptr<const ColumnIndex> columns_;

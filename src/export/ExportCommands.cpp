@@ -4,7 +4,9 @@
 #include "ExportPath.h"
 #include "ExportTables.h"
 #include "OIWriteExport.h"
+#include "ValueOrder.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -178,6 +180,11 @@ QStringList ExportCommands::readSchoolIds() {
     work_.open(ClassSchoolsQuery);
     for (; !work_.eof(); work_.next())
         ids.append(work_.field(u"sc_id"));
+    // School k is the k-th smallest id on every engine, whatever order a grouping leaves them
+    // in (ids compared as numbers where they are numbers).
+    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) {
+        return db::compareValues(a, b, db::ValueOrder::Number) < 0;
+    });
     return ids;
 }
 
@@ -351,6 +358,12 @@ void ExportCommands::lineProblem(const LineProblem& problem) {
     report_.lineProblem(problem);
     if (frontEnd_)
         frontEnd_->lineProblem(problem);
+}
+
+void ExportCommands::fileCompared(const FileChanges& changes) {
+    report_.fileCompared(changes);
+    if (frontEnd_)
+        frontEnd_->fileCompared(changes);
 }
 
 void ExportCommands::fileFinished(int lines) {

@@ -59,7 +59,7 @@ public:
 
     // The number of schools of the students; reports disagreeing counts of classes and teachers.
     int TFRMCheckAnzSchulen();
-    // Every school id of the class table, in the order the database delivers them.
+    // Every school id of the class table, smallest first.
     QStringList readSchoolIds();
 
     // "Auswahl exportieren": the file of one table for every school. True when every file was
@@ -121,6 +121,7 @@ private:
     void fileStarted(const ExportFileStart& file) override;
     void rowsDone(int rows) override;
     void lineProblem(const LineProblem& problem) override;
+    void fileCompared(const FileChanges& changes) override;
     void fileFinished(int lines) override;
     void fileDiscarded(int lines) override;
     void fileNotCreated(const QString& fileName) override;

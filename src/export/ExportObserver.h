@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One export file as it starts: what is written where, and how far there is to go.
 struct ExportFileStart {
@@ -26,6 +27,31 @@ struct LineProblem {
     int fileLine() const { return row + 1; }
 };
 
+// How a file differs from the file of the same name that it replaced, by the key of its lines.
+struct FileChanges {
+    enum class Against {
+        Earlier,     // compared with the file it replaced
+        NoEarlier,   // there was no file of that name
+        SameExport,  // it replaced the same lines, written by this export for earlierSchool
+        NoKeyColumn, // the earlier file's header has no keyColumn
+        Unreadable,  // the earlier file could not be read to its end
+    };
+    static constexpr int ListedKeys = 20;
+
+    Against against = Against::NoEarlier;
+    QString keyColumn; // the header column that holds a line's key (SchuelerID)
+    QString keyName;   // how the report names that key (pu_id)
+    int earlierSchool = 0;
+    int added = 0;
+    int removed = 0;
+    int changed = 0;
+    // The first ListedKeys keys of each kind: added and changed in the order of the new file,
+    // removed in that of the earlier one. An empty key stands for the lines without one.
+    QStringList addedKeys;
+    QStringList removedKeys;
+    QStringList changedKeys;
+};
+
 // What the export frame tells while it writes. Every call has a default that does nothing, so
 // an observer takes only what it needs. The frame calls rowsDone() after every line, so an
 // observer that paints or prints must throttle itself.
@@ -38,6 +64,8 @@ public:
     // rows lines of the current file are written.
     virtual void rowsDone(int) {}
     virtual void lineProblem(const LineProblem&) {}
+    // Told just before fileFinished: what the file changed against the one it replaced.
+    virtual void fileCompared(const FileChanges&) {}
     // The file replaced its predecessor with this many record lines.
     virtual void fileFinished(int) {}
     // The file was abandoned after this many lines (a failure or a cancel); its predecessor

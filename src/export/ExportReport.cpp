@@ -1,7 +1,11 @@
 #include "ExportReport.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,32 @@ QString lines(int n) {
     return n == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(n);
 }
 
+// What a group of rows shares: the error text of a substitute line, the code that no key table
+// knew, or the kind of a correction (the corrected values are each row's own).
+QString groupOf(const LineNote& note) {
+    switch (note.kind) {
+    case LineNote::Kind::TildeReplaced:
+        return QStringLiteral("\"~\" als \"-\" geschrieben");
+    case LineNote::Kind::LineBreaksDeleted:
+        return QStringLiteral("Zeilenumbruch gelöscht");
+    case LineNote::Kind::TildeAndLineBreaks:
+        return QStringLiteral("\"~\" als \"-\" geschrieben und Zeilenumbruch gelöscht");
+    case LineNote::Kind::UnknownCode:
+        return note.what + u' ' + shown(note.value) +
+               QStringLiteral(" steht in keiner Schlüsseltabelle");
+    }
+    return {};
+}
+
+// Keys after their column's name, the first with it: "pu_id 1001, 1002"; an empty key as
+// "(leer)".
+QString keyList(const QString& keyName, const QStringList& keys) {
+    QStringList shownKeys;
+    for (const QString& key : keys)
+        shownKeys.append(key.isEmpty() ? QStringLiteral("(leer)") : key);
+    return keyName + u' ' + shownKeys.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 const QString ExportReport::FileName = QStringLiteral("Exportprotokoll.log");
@@ -70,6 +100,43 @@ QString ExportReport::describe(const LineNote& note) {
     return {};
 }
 
+QString ExportReport::describe(const FileChanges& changes) {
+    const QString head = QStringLiteral("Gegenüber der vorigen Fassung: ");
+    switch (changes.against) {
+    case FileChanges::Against::NoEarlier:
+        return head + QStringLiteral("keine vorige Fassung\n");
+    case FileChanges::Against::SameExport:
+        return head + QStringLiteral("dieselben Zeilen wie für Schule %1 (der Vergleich mit der "
+                                     "Fassung davor steht dort)\n")
+                          .arg(changes.earlierSchool);
+    case FileChanges::Against::NoKeyColumn:
+        return head +
+               QStringLiteral("nicht verglichen, die vorige Fassung hat keine Spalte \"%1\"\n")
+                   .arg(changes.keyColumn);
+    case FileChanges::Against::Unreadable:
+        return head +
+               QStringLiteral("nicht verglichen, die vorige Fassung konnte nicht gelesen werden\n");
+    case FileChanges::Against::Earlier:
+        break;
+    }
+    QString text = head + QStringLiteral("%1 neu, %2 entfallen, %3 geändert\n")
+                              .arg(changes.added)
+                              .arg(changes.removed)
+                              .arg(changes.changed);
+    const auto kind = [&](const QString& name, int count, const QStringList& keys) {
+        if (count == 0)
+            return;
+        text += QStringLiteral("  ") + name + QStringLiteral(": ") + keyList(changes.keyName, keys);
+        if (count > keys.size())
+            text += QStringLiteral(" und %1 weitere").arg(count - keys.size());
+        text += u'\n';
+    };
+    kind(QStringLiteral("neu"), changes.added, changes.addedKeys);
+    kind(QStringLiteral("entfallen"), changes.removed, changes.removedKeys);
+    kind(QStringLiteral("geändert"), changes.changed, changes.changedKeys);
+    return text;
+}
+
 void ExportReport::beginCommand(const QString& command, const QString& exportPath) {
     if (text_.isEmpty())
         text_ = QStringLiteral("Exportprotokoll von Orvandis Export\n"
@@ -78,12 +145,18 @@ void ExportReport::beginCommand(const QString& command, const QString& exportPat
                  .arg(command,
                       QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
                       exportPath);
+    overviewAt_ = text_.size();
+    overview_.clear();
     commandProblems_ = 0;
     commandFiles_ = 0;
     notCreated_ = false;
 }
 
 void ExportReport::endCommand(Outcome outcome, const QString& failure) {
+    if (overviewAt_ >= 0 && !overview_.isEmpty())
+        text_.insert(overviewAt_, QStringLiteral("Dateien:\n") + overview_);
+    overviewAt_ = -1;
+    overview_.clear();
     text_ += u'\n';
     switch (outcome) {
     case Outcome::Completed:
@@ -115,6 +188,8 @@ void ExportReport::fileStarted(const ExportFileStart& file) {
     file_ = file;
     fileProblems_.clear();
     fileProblemRows_ = 0;
+    fileGroups_.clear();
+    fileChanges_.clear();
 }
 
 void ExportReport::lineProblem(const LineProblem& problem) {
@@ -123,29 +198,89 @@ void ExportReport::lineProblem(const LineProblem& problem) {
             .arg(problem.fileLine())
             .arg(problem.keyColumn, problem.key.isEmpty() ? QStringLiteral("(leer)") : problem.key);
     ++fileProblemRows_;
+    QStringList groups;
     if (!problem.failure.isEmpty()) {
-        fileProblems_ +=
-            row + QStringLiteral("Ersatzzeile geschrieben: ") + oneLine(problem.failure) + u'\n';
-        return;
+        const QString failure =
+            QStringLiteral("Ersatzzeile geschrieben: ") + oneLine(problem.failure);
+        fileProblems_ += row + failure + u'\n';
+        groups.append(failure);
+    } else {
+        if (problem.key.isEmpty()) {
+            const QString keyless = QStringLiteral("Datensatz ohne ") + problem.keyColumn;
+            fileProblems_ += row + keyless + u'\n';
+            groups.append(keyless);
+        }
+        for (const LineNote& note : problem.notes) {
+            fileProblems_ += row + describe(note) + u'\n';
+            groups.append(groupOf(note));
+        }
     }
-    if (problem.key.isEmpty())
-        fileProblems_ += row + QStringLiteral("Datensatz ohne ") + problem.keyColumn + u'\n';
-    for (const LineNote& note : problem.notes)
-        fileProblems_ += row + describe(note) + u'\n';
+    // A row counts once in a group, also with two values of the same kind.
+    groups.removeDuplicates();
+    for (const QString& text : std::as_const(groups)) {
+        ProblemGroup& group = fileGroups_[text];
+        ++group.rows;
+        if (group.first.size() < GroupKeys)
+            group.first.append(problem);
+    }
+}
+
+void ExportReport::fileCompared(const FileChanges& changes) {
+    fileChanges_ = describe(changes);
+}
+
+// Most frequent first; groups of as many rows in the order of their texts, so that the same
+// problems give the same report whatever order their rows came in.
+QString ExportReport::groupSummary() const {
+    if (fileGroups_.isEmpty())
+        return {};
+    std::vector<std::pair<const QString*, const ProblemGroup*>> order;
+    order.reserve(fileGroups_.size());
+    for (auto it = fileGroups_.cbegin(); it != fileGroups_.cend(); ++it)
+        order.emplace_back(&it.key(), &it.value());
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        if (a.second->rows != b.second->rows)
+            return a.second->rows > b.second->rows;
+        return *a.first < *b.first;
+    });
+    QString text = QStringLiteral("Probleme nach Art, die häufigsten zuerst:\n");
+    for (const auto& [name, group] : order) {
+        // "pu_id 1001, 1002", a row without a key by its line: "Zeile 7".
+        QStringList keys;
+        bool named = false;
+        for (const LineProblem& row : group->first) {
+            if (row.key.isEmpty()) {
+                keys.append(QStringLiteral("Zeile %1").arg(row.fileLine()));
+            } else {
+                keys.append(named ? row.key : row.keyColumn + u' ' + row.key);
+                named = true;
+            }
+        }
+        if (group->rows > keys.size())
+            keys.append(QStringLiteral("…"));
+        text += QStringLiteral("  %1: %2 (%3)\n")
+                    .arg(*name, lines(group->rows), keys.join(QStringLiteral(", ")));
+    }
+    return text + QStringLiteral("Die Zeilen einzeln:\n");
 }
 
 void ExportReport::fileFinished(int lines) {
     ++commandFiles_;
     commandProblems_ += fileProblemRows_;
-    closeFile(QStringLiteral("%1 geschrieben, %2 mit Problemen")
-                  .arg(::lines(lines))
-                  .arg(fileProblemRows_));
+    const QString written = QStringLiteral("%1 geschrieben, %2 mit Problemen")
+                                .arg(::lines(lines))
+                                .arg(fileProblemRows_);
+    overviewLine(written);
+    closeFile(written);
 }
 
 void ExportReport::fileDiscarded(int lines) {
     const QString done = file_.rowsToDo >= 0
                              ? QStringLiteral("%1 von %2").arg(lines).arg(file_.rowsToDo)
                              : QString::number(lines);
+    overviewLine(QStringLiteral("nach %1 Zeilen verworfen").arg(done));
+    // Neither compared nor in place: the file it would have replaced stays.
+    fileChanges_.clear();
     QString heading =
         QStringLiteral("nach %1 Zeilen verworfen, die vorherige Fassung der Datei bleibt")
             .arg(done);
@@ -154,19 +289,32 @@ void ExportReport::fileDiscarded(int lines) {
     closeFile(heading);
 }
 
+void ExportReport::overviewLine(const QString& what) {
+    QString line = QStringLiteral("  ") + QFileInfo(file_.fileName).fileName();
+    if (file_.schools > 1)
+        line += QStringLiteral(" (Schule %1 von %2)").arg(file_.school).arg(file_.schools);
+    overview_ += line + QStringLiteral(": ") + what + u'\n';
+}
+
 void ExportReport::closeFile(const QString& heading) {
     text_ += QStringLiteral("\n%1 (Tabelle %2, Schule %3 von %4): %5\n")
                  .arg(file_.fileName, file_.tableName)
                  .arg(file_.school)
                  .arg(file_.schools)
                  .arg(heading);
+    text_ += fileChanges_;
+    text_ += groupSummary();
     text_ += fileProblems_;
     fileProblems_.clear();
     fileProblemRows_ = 0;
+    fileGroups_.clear();
+    fileChanges_.clear();
 }
 
 void ExportReport::fileNotCreated(const QString& fileName) {
     notCreated_ = true;
+    overview_ +=
+        QStringLiteral("  %1: konnte nicht angelegt werden\n").arg(QFileInfo(fileName).fileName());
     text_ += QStringLiteral("\n%1: konnte nicht angelegt werden.\n").arg(fileName);
 }
 

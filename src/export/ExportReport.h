@@ -2,11 +2,14 @@
 
 #include "ExportObserver.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
-// The export report: for every export command, the files it wrote with their line counts, and
-// every row that did not go through cleanly with its key and what happened to it. It is written
+// The export report: for every export command an overview of the files it wrote with their line
+// counts; then for each file what it changed against the file it replaced, its problems grouped
+// by what is to be mended (most frequent first), and every row that did not go through cleanly
+// with its key and what happened to it. It is written
 // as UTF-8 beside the export files under a name ending in ".log", so that the target's importer,
 // which reads the ".txt" files, never takes it for an export file. One report collects the
 // commands of one session (the command line's several tables); the window starts a new one with
@@ -26,6 +29,7 @@ public:
 
     void fileStarted(const ExportFileStart& file) override;
     void lineProblem(const LineProblem& problem) override;
+    void fileCompared(const FileChanges& changes) override;
     void fileFinished(int lines) override;
     void fileDiscarded(int lines) override;
     void fileNotCreated(const QString& fileName) override;
@@ -35,20 +39,39 @@ public:
     int problemLines() const { return commandProblems_; }
     int filesWritten() const { return commandFiles_; }
 
+    // The report so far; the current command's overview comes with endCommand.
     const QString& text() const { return text_; }
     // Writes the whole report atomically; false when it cannot be written.
     bool write(const QString& fileName) const;
 
     // One problem of a row as the report words it.
     static QString describe(const LineNote& note);
+    // The change lines of a file.
+    static QString describe(const FileChanges& changes);
+
+    // Rows named for each group of problems.
+    static constexpr int GroupKeys = 3;
 
 private:
+    // Rows of a file that share one problem: how many, and the first few of them.
+    struct ProblemGroup {
+        int rows = 0;
+        QList<LineProblem> first;
+    };
+
+    void overviewLine(const QString& what);
     void closeFile(const QString& heading);
+    QString groupSummary() const;
 
     QString text_;
+    qsizetype overviewAt_ = -1; // where the current command's overview goes
+    QString overview_;
     ExportFileStart file_;
     QString fileProblems_; // the problem lines of the file being written
     int fileProblemRows_ = 0;
+    // By the group's text; at most one entry per distinct problem, GroupKeys keys each.
+    QHash<QString, ProblemGroup> fileGroups_;
+    QString fileChanges_; // the change lines of the file being written
     bool notCreated_ = false;
     int commandProblems_ = 0;
     int commandFiles_ = 0;

@@ -6,19 +6,26 @@ const QList<ExportTable>& exportTables() {
     using F = ExportTable::SchoolFilter;
     static const QList<ExportTable> tables = {
         {QStringLiteral("lehrer"), QStringLiteral("Lehrer"), true, F::Always,
-         QStringLiteral("le_id"), 1, &layouts::lehrer},
+         QStringLiteral("le_id"), QStringLiteral("LehrerKZ"), QStringLiteral("LehrerKZ"), 1,
+         &layouts::lehrer},
         {QStringLiteral("schueler"), QStringLiteral("Schueler"), true, F::WhenSeveralSchools,
-         QStringLiteral("pu_id"), 4, &layouts::schueler},
+         QStringLiteral("pu_id"), QStringLiteral("SchuelerID"), QStringLiteral("pu_id"), 4,
+         &layouts::schueler},
         {QStringLiteral("klasse"), QStringLiteral("Klasse"), true, F::Always,
-         QStringLiteral("kl_id"), 3, &layouts::klasse},
+         QStringLiteral("kl_id"), QStringLiteral("KLLangBezeichnung"),
+         QStringLiteral("KLLangBezeichnung"), 3, &layouts::klasse},
         {QStringLiteral("betrieb"), QStringLiteral("Betriebe"), false, F::Never,
-         QStringLiteral("bt_id"), 2, &layouts::betrieb},
+         QStringLiteral("bt_id"), QStringLiteral("FirmaId"), QStringLiteral("bt_id"), 2,
+         &layouts::betrieb},
         {QStringLiteral("artikel"), QStringLiteral("artikel"), false, F::Never,
-         QStringLiteral("ar_id"), 5, &layouts::artikel},
+         QStringLiteral("ar_id"), QStringLiteral("InventarNr"), QStringLiteral("InventarNr"), 5,
+         &layouts::artikel},
         {QStringLiteral("schule"), QStringLiteral("Umgebungsschulen"), false, F::Never,
-         QStringLiteral("schul_nr"), 6, &layouts::schule},
+         QStringLiteral("schul_nr"), QStringLiteral("Kuerzel"), QStringLiteral("schul_nr"), 6,
+         &layouts::schule},
         {QStringLiteral("Laufbahn"), QStringLiteral("Laufbahn"), false, F::Never,
-         QStringLiteral("pu_id"), 7, &layouts::laufbahn},
+         QStringLiteral("pu_id"), QStringLiteral("SCHUELERID"), QStringLiteral("pu_id"), 7,
+         &layouts::laufbahn, QStringLiteral("LAUFBAHNID")},
     };
     return tables;
 }

@@ -17,9 +17,17 @@ struct ExportTable {
     QString baseName;       // file name without school number and ".txt"
     bool numberedPerSchool; // school number behind the base name for schools 2, 3, ...
     SchoolFilter filter;
-    QString keyColumn;      // the source column that names a row in the export report
+    QString keyColumn; // the source column that names a row in the export report
+    // The header column that holds a line's key in the file, by which the report compares the
+    // file with the one it replaces, and how the report names that key: keyColumn where the
+    // file holds its value, the header column where it does not.
+    QString fileKeyColumn;
+    QString fileKeyName;
     int fullExportPosition; // where the full export writes the file of a school, from 1
     const ExportLayout& (*layout)();
+    // A column that numbers the lines (the career file's LAUFBAHNID): left out when the file is
+    // compared with the one it replaces, since a line removed renumbers every later one.
+    QString lineNumberColumn = {};
 
     bool filtered(bool severalSchools) const {
         return filter == SchoolFilter::Always ||

@@ -2,11 +2,14 @@
 
 #include "BlockLookups.h"
 #include "ExportTables.h"
+#include "FileComparison.h"
 #include "OVD.h"
 #include "RowKey.h"
+#include "RowOrder.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -47,6 +50,37 @@ private:
     std::function<void()> workTick_;
     std::function<void()> rowsTick_;
 };
+
+// Rows of the same driving id (a database without a unique key may hold such) come in whatever
+// order the database's sort left them: they are put in the order of their values.
+void orderRowsOfSameId(QList<db::RowSnapshot>& block, const QString& idColumn) {
+    const db::RowOrder byValues;
+    const auto byRow = [&](const db::RowSnapshot& a, const db::RowSnapshot& b) {
+        return byValues.compare(a.values(), b.values(), a.columns()) < 0;
+    };
+    for (qsizetype from = 0; from < block.size();) {
+        const QString id = rowKey(block[from], idColumn);
+        qsizetype to = from + 1;
+        while (to < block.size() && rowKey(block[to], idColumn) == id)
+            ++to;
+        if (to - from > 1)
+            std::stable_sort(block.begin() + from, block.begin() + to, byRow);
+        from = to;
+    }
+}
+
+// Reads `count` rows of the source query, and the rest of the last row's id, and moves past
+// them. A driver that fetches in blocks makes some rows wait for the server; the observer hears
+// meanwhile, as while a statement runs, that the export is still at its row
+// (ProgressWhileWaiting).
+QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, const QString& idColumn) {
+    QList<db::RowSnapshot> block =
+        rows.readBlock(count, [idColumn](const db::RowSnapshot& last, const db::RowSnapshot& next) {
+            return rowKey(next, idColumn) == rowKey(last, idColumn);
+        });
+    orderRowsOfSameId(block, idColumn);
+    return block;
+}
 
 } // namespace
 
@@ -136,11 +170,16 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     LineNotes notes;
     OVD ovd(notes);
     int rowNumber = 0;
+    FileChanges changes;
     try {
         const ProgressWhileWaiting waiting(work, rows, observer_, rowNumber);
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
+        const ExportLayout& layout = table.layout();
+        FileComparison comparison(table.fileKeyColumn, table.fileKeyName,
+                                  layout.headerChunks.join(QString()), layout.substituteLine,
+                                  table.lineNumberColumn);
         const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
         QFile earlierLines;
         if (earlier && !openLines(*earlier, earlierLines))
@@ -150,12 +189,18 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         if (earlier) {
             copyLines(file, earlierLines, *earlier, rowNumber);
         } else {
-            current_ = {tableName, sourceQuery, params, file.fileName(), rowsToDo, 0, {}};
+            current_ = {tableName,    sourceQuery, params, file.fileName(),
+                        schoolNumber, rowsToDo,    0,      {}};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
-            rows.open(sourceQuery, params);
-            writeRows(file, table, ovd, notes, work, rows, rowNumber);
+            rows.open(layout.orderedQuery(sourceQuery), params);
+            writeRows(file, table, ovd, notes, work, rows, rowNumber, comparison);
         }
+        // The file being replaced is still there: compared now, told once this file took its
+        // place.
+        changes = compare(comparison, earlier, file.fileName());
+        if (observer_.cancelRequested())
+            throw ExportCancelled();
         file.commit();
         if (!earlier) {
             current_.lines = rowNumber;
@@ -166,8 +211,23 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         observer_.fileDiscarded(rowNumber);
         throw;
     }
+    observer_.fileCompared(changes);
     observer_.fileFinished(rowNumber);
     return true;
+}
+
+FileChanges OIWriteExport::compare(FileComparison& comparison, const WrittenFile* copied,
+                                   const QString& fileName) {
+    if (copied && copied->fileName == fileName) {
+        // The same lines again (an unfiltered file for the next school): against the file before
+        // this export it changed what the first of them changed.
+        FileChanges same = comparison.notCompared(FileChanges::Against::SameExport);
+        same.earlierSchool = copied->school;
+        return same;
+    }
+    if (copied && !comparison.addLinesOf(copied->fileName))
+        return comparison.notCompared(FileChanges::Against::Unreadable);
+    return comparison.compareWith(fileName);
 }
 
 const OIWriteExport::WrittenFile*
@@ -209,14 +269,14 @@ void OIWriteExport::lineProblem(const LineProblem& problem) {
 
 void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& ovd,
                               LineNotes& notes, db::QueryDataSet& work, db::QueryDataSet& rows,
-                              int& rowNumber) {
+                              int& rowNumber, FileComparison& comparison) {
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;
     BlockLookups lookups(layout, work, lookupsAhead_, observer_);
     // Blocks read, and their lookups asked, whose lines are not written yet.
     std::deque<QList<db::RowSnapshot>> blocks;
     const auto readBlock = [&] {
-        QList<db::RowSnapshot> block = rows.readBlock(blockRows_);
+        QList<db::RowSnapshot> block = readAhead(rows, blockRows_, layout.rowOrderColumn());
         if (block.isEmpty())
             return false;
         lookups.ask(block);
@@ -236,7 +296,9 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
             ++rowNumber;
             work.forgetLookups(db::Reuse::ForRow);
             notes.startLine();
-            file.writeLine(layout.build(ovd, work, row, rowNumber));
+            const QString line = layout.build(ovd, work, row, rowNumber);
+            file.writeLine(line);
+            comparison.addLine(line);
             const QString key = rowKey(row, keyColumn);
             if (!notes.failure().isEmpty())
                 lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});

@@ -12,6 +12,7 @@
 
 struct ExportLayout;
 struct ExportTable;
+class FileComparison;
 class LineNotes;
 class OVD;
 
@@ -60,9 +61,10 @@ private:
     // The rows of the source query, counted on the work query; -1 when it cannot count them.
     static int countRows(db::QueryDataSet& work, const QString& sourceQuery,
                          const QList<db::QueryParam>& params);
-    // The record lines; rowNumber counts them as they are written.
+    // The record lines; rowNumber counts them as they are written, comparison hears each.
     void writeRows(ExportFile& file, const ExportTable& table, OVD& ovd, LineNotes& notes,
-                   db::QueryDataSet& work, db::QueryDataSet& rows, int& rowNumber);
+                   db::QueryDataSet& work, db::QueryDataSet& rows, int& rowNumber,
+                   FileComparison& comparison);
 
     // A file written to its end: what its lines came from, and what the observer heard of them.
     struct WrittenFile {
@@ -70,6 +72,7 @@ private:
         QString sourceQuery;
         QList<db::QueryParam> params;
         QString fileName;
+        int school = 1;
         int rowsToDo = -1;
         int lines = 0;
         QList<LineProblem> problems;
@@ -81,6 +84,9 @@ private:
     // Writes the record lines of the earlier file into file, and tells the observer what it
     // heard of them.
     void copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier, int& rowNumber);
+    // The new file against the one it replaces; copied: the file whose lines it repeats.
+    static FileChanges compare(FileComparison& comparison, const WrittenFile* copied,
+                               const QString& fileName);
     // Tells the observer of a problem line of the file being written, and keeps it for a copy.
     void lineProblem(const LineProblem& problem);
 

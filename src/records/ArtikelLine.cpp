@@ -11,11 +11,13 @@ const db::KeyedLookup Verlag(QStringLiteral("select * from betrieb where bt_id =
                              QStringLiteral("bt_id"), db::QueryParam::Kind::Number);
 const db::KeyedLookup Verlagsort(QStringLiteral("select * from adresse where ad_id = ?"),
                                  QStringLiteral("ad_id"), db::QueryParam::Kind::Text);
-const db::KeyedLookup AutorInfo(
-    QStringLiteral("select * from artikel_info where ar_id = ? and info_gruppe = 'AUTOR'"),
-    QStringLiteral("ar_id"), db::QueryParam::Kind::Text);
+const db::KeyedLookup
+    AutorInfo(QStringLiteral("select * from artikel_info where ar_id = ? and info_gruppe = 'AUTOR' "
+                             "order by s_typ_arin"),
+              QStringLiteral("ar_id"), db::QueryParam::Kind::Text);
 const db::KeyedLookup AutorName = db::KeyedLookup::byText(
-    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'AUTOR'"),
+    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'AUTOR' "
+                   "order by kennzeichen, aufloesung"),
     QStringLiteral("wert"));
 
 QString buildArtikel(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
@@ -111,6 +113,7 @@ const ExportLayout& layouts::artikel() {
         .sourceQuery = QStringLiteral("select * from artikel"),
         .schoolQuery = QString(),
         // Without a closing separator (the header has one).
+        .rowOrder = QStringLiteral("artikel.ar_id"),
         .recordFields = 26,
         // All 26 fields empty: as many separators as a record line has.
         .substituteLine = QString(25, u'~'),

@@ -56,6 +56,7 @@ const ExportLayout& layouts::betrieb() {
         // 49 values, each followed by "~": unlike the other files the line ends with a
         // separator, as its header does, and the importer reads it so. The empty field behind
         // the last separator makes 50.
+        .rowOrder = QStringLiteral("betrieb.bt_id"),
         .recordFields = 50,
         // All 49 values empty, each closed by its separator like a record line.
         .substituteLine = QString(49, u'~'),

@@ -4,10 +4,11 @@
 
 namespace {
 
-// Every address that carries the student's id: the persons related to the student, and the
-// student's main address, which is left out here rather than in the query, so that the
-// addresses of many students can be asked at once.
-const db::KeyedLookup Adressen(QStringLiteral("select * from adresse where pu_id = ?"),
+// Every address that carries the student's id, in the order they were entered: the persons
+// related to the student, and the student's main address, which is left out here rather than in
+// the query, so that the addresses of many students can be asked at once.
+const db::KeyedLookup Adressen(QStringLiteral("select * from adresse where pu_id = ? "
+                                              "order by ad_id"),
                                QStringLiteral("pu_id"), db::QueryParam::Kind::Number);
 
 QStringList emptyFields(int count) {

@@ -28,6 +28,9 @@ struct ExportLayout {
     QStringList headerChunks; // joined with nothing between them
     QString sourceQuery;      // unfiltered; empty if never
     QString schoolQuery;      // filtered by the school id as its one parameter; empty if never
+    // The driving table's id, qualified by its table ("schueler.pu_id"): the lines of the file
+    // come in its order, NULL first, on every engine (orderedQuery()).
+    QString rowOrder;
     // Fields of every record line the builder makes; a line of another count is a fault of the
     // builder and becomes the substitute line.
     int recordFields;
@@ -35,6 +38,15 @@ struct ExportLayout {
     QString substituteLine;
     QString (*build)(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int rowNumber);
     QList<RowLookup> rowLookups = {};
+
+    // A source query with the "order by" of the file's lines. NULL is placed first by hand, as
+    // engines place it differently (PostgreSQL last, SQLite and MariaDB first).
+    QString orderedQuery(const QString& query) const {
+        return query +
+               QStringLiteral(" order by case when %1 is null then 0 else 1 end, %1").arg(rowOrder);
+    }
+    // The driving id's column in a row (without its table's name).
+    QString rowOrderColumn() const { return rowOrder.section(u'.', -1); }
 };
 
 namespace layouts {

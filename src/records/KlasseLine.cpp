@@ -4,8 +4,8 @@
 
 namespace {
 
-// The teachers linked to a class as class teacher (link type 0) or deputy (1). Which of several
-// comes first is up to the join's plan: a class with more than one is asked on its own.
+// The teachers linked to a class as class teacher (link type 0) or deputy (1); of several, the
+// link entered first.
 QString klassenlehrerSql(int typ) {
     return QStringLiteral("select lehrer.le_kuerzel, lehrer.name_1, lehrer.name_2, lehrer.name_3, "
                           "klasse.kl_id, kl_ls.ls_id, lehr_sc.le_id, kl_ls.s_typ_kl_ls "
@@ -13,14 +13,15 @@ QString klassenlehrerSql(int typ) {
                           "inner join kl_ls on klasse.kl_id = kl_ls.kl_id "
                           "inner join lehr_sc on kl_ls.ls_id = lehr_sc.ls_id "
                           "inner join lehrer on lehr_sc.le_id = lehrer.le_id "
-                          "where klasse.kl_id = ? and kl_ls.s_typ_kl_ls = %1")
+                          "where klasse.kl_id = ? and kl_ls.s_typ_kl_ls = %1 "
+                          "order by kl_ls.ls_id, lehrer.le_id")
         .arg(typ);
 }
 
-const db::KeyedLookup Klassenlehrer = db::KeyedLookup::ofJoin(
-    klassenlehrerSql(0), QStringLiteral("klasse.kl_id"), db::QueryParam::Kind::Number);
-const db::KeyedLookup Stellvertreter = db::KeyedLookup::ofJoin(
-    klassenlehrerSql(1), QStringLiteral("klasse.kl_id"), db::QueryParam::Kind::Number);
+const db::KeyedLookup Klassenlehrer(klassenlehrerSql(0), QStringLiteral("klasse.kl_id"),
+                                    db::QueryParam::Kind::Number);
+const db::KeyedLookup Stellvertreter(klassenlehrerSql(1), QStringLiteral("klasse.kl_id"),
+                                     db::QueryParam::Kind::Number);
 
 QString buildKlasse(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetKlasseLine(work, row);
@@ -82,6 +83,7 @@ const ExportLayout& layouts::klasse() {
             R"(select klasse.*, klasse.klasse from klasse where klasse.sc_id = ? and )"
             R"((klasse.klasse is null or klasse.klasse not like '!_%' escape '!'))"),
         // One per header column, no closing separator.
+        .rowOrder = QStringLiteral("klasse.kl_id"),
         .recordFields = 23,
         // 23 separators, one field more than a record line: the shape the importer knows for a
         // class that could not be read.

@@ -2,8 +2,9 @@
 
 namespace {
 
-// The student's career: the first schue_sc row.
-const db::KeyedLookup Laufbahn(QStringLiteral("select * from schue_sc where pu_id = ?"),
+// The student's career: the first schue_sc row by its dates.
+const db::KeyedLookup Laufbahn(QStringLiteral("select * from schue_sc where pu_id = ? "
+                                              "order by dat_eintritt, dat_austritt, sc_id"),
                                QStringLiteral("pu_id"), db::QueryParam::Kind::Text);
 
 QString buildLaufbahn(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int rowNumber) {
@@ -45,6 +46,7 @@ const ExportLayout& layouts::laufbahn() {
                                         "AustrittKlasse~LaufbahnTxt~")},
         .sourceQuery = QStringLiteral("select akt_sc_id,pu_id,akt_klasse,akt_kl_id  from schueler"),
         .schoolQuery = QString(),
+        .rowOrder = QStringLiteral("schueler.pu_id"),
         .recordFields = 8,
         // Seven separators: the line of a student without id and of any row that could not be
         // read.

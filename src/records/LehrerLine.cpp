@@ -2,15 +2,18 @@
 
 namespace {
 
-// The teacher's time at the school: the first lehr_sc row.
-const db::KeyedLookup Schulzeit(QStringLiteral("select * from lehr_sc where le_id = ?"),
+// The teacher's time at the school: the first lehr_sc row entered.
+const db::KeyedLookup Schulzeit(QStringLiteral("select * from lehr_sc where le_id = ? "
+                                               "order by ls_id"),
                                 QStringLiteral("le_id"), db::QueryParam::Kind::Text);
 
-// Any key group: the first row with this value decides.
+// Any key group: the first row with this value decides, by group and then by text.
 const db::KeyedLookup Schluessel = db::KeyedLookup::byText(
-    QStringLiteral("select * from schluessel where wert = ?"), QStringLiteral("wert"));
+    QStringLiteral("select * from schluessel where wert = ? order by kennzeichen, aufloesung"),
+    QStringLiteral("wert"));
 const db::KeyedLookup Rechtsverhaeltnis = db::KeyedLookup::byText(
-    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'RECHTS-VER'"),
+    QStringLiteral("select * from schluessel where wert = ? and kennzeichen = 'RECHTS-VER' "
+                   "order by kennzeichen, aufloesung"),
     QStringLiteral("wert"));
 
 QString buildLehrer(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
@@ -138,6 +141,7 @@ const ExportLayout& layouts::lehrer() {
             "and lehrer.id_stammschule = ?"),
         // 58 fields under a header of 122 columns: the columns behind "Geburtsname" get no field,
         // and the line has no closing separator.
+        .rowOrder = QStringLiteral("lehrer.le_id"),
         .recordFields = 58,
         // "Fehler" and 123 separators: one field more than the header has columns, which is the
         // shape the importer knows for a teacher that could not be read.

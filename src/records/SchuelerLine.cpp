@@ -7,31 +7,37 @@ namespace {
 
 // One text for the lookups of the same records, so that a line asks the database once. A
 // pupil-career id names one record; where a database holds several, the latest school year's
-// comes first (the occupation must come from it; the other lookups take whichever comes first).
+// comes first (the occupation must come from it), then the latest running number. Where a
+// student has several rows of a kind, the order of each lookup decides which is read: the order
+// the rows were entered in where the table has an id of its own, else the row's dates, then the
+// columns the lookup reads.
 using Kind = db::QueryParam::Kind;
 const db::KeyedLookup Schuljahr(QStringLiteral("select * from schue_sj where pj_id = ? order by "
                                                "vorgang_schuljahr desc, vorgang_lfd desc"),
                                 QStringLiteral("pj_id"), Kind::Number);
 const db::KeyedLookup StaatInfo(QStringLiteral("select s_typ_puin, pu_id from schueler_info "
-                                               "where pu_id = ? and info_gruppe = 'STAAT'"),
+                                               "where pu_id = ? and info_gruppe = 'STAAT' "
+                                               "order by s_typ_puin"),
                                 QStringLiteral("pu_id"), Kind::Number);
-const db::KeyedLookup Betrieb(QStringLiteral("select * from pj_bt where pj_id = ?"),
+const db::KeyedLookup Betrieb(QStringLiteral("select * from pj_bt where pj_id = ? "
+                                             "order by dat_von, dat_bis, bt_id"),
                               QStringLiteral("pj_id"), Kind::Number);
 const db::KeyedLookup BerufsNr = db::KeyedLookup::byText(
-    QStringLiteral(
-        "select aufloesung, wert from schluessel where wert = ? and kennzeichen = 'BERUFS-NR'"),
+    QStringLiteral("select aufloesung, wert, kennzeichen from schluessel where wert = ? and "
+                   "kennzeichen = 'BERUFS-NR' order by kennzeichen, aufloesung"),
     QStringLiteral("wert"));
 const db::KeyedLookup Berufsfeld = db::KeyedLookup::byText(
-    QStringLiteral(
-        "select aufloesung, wert from schluessel where wert = ? and kennzeichen = 'BERUFSFELD'"),
+    QStringLiteral("select aufloesung, wert, kennzeichen from schluessel where wert = ? and "
+                   "kennzeichen = 'BERUFSFELD' order by kennzeichen, aufloesung"),
     QStringLiteral("wert"));
-const db::KeyedLookup SchulSatz(QStringLiteral("select * from schue_sc where pu_id = ?"),
+const db::KeyedLookup SchulSatz(QStringLiteral("select * from schue_sc where pu_id = ? "
+                                               "order by dat_eintritt, dat_austritt, sc_id"),
                                 QStringLiteral("pu_id"), Kind::Number);
-// The class of that name in the latest school year first.
-const db::KeyedLookup Jahrgang =
-    db::KeyedLookup::byText(QStringLiteral("select jahrgang, schul_jahr, klasse from klasse where "
-                                           "klasse = ? order by schul_jahr desc"),
-                            QStringLiteral("klasse"));
+// The class of that name in the latest school year first, of one year the first entered.
+const db::KeyedLookup Jahrgang = db::KeyedLookup::byText(
+    QStringLiteral("select jahrgang, schul_jahr, klasse, kl_id from klasse where klasse = ? "
+                   "order by schul_jahr desc, kl_id"),
+    QStringLiteral("klasse"));
 
 QString buildSchueler(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetSchuelerLine(work, row);
@@ -275,6 +281,7 @@ const ExportLayout& layouts::schueler() {
         .schoolQuery =
             QStringLiteral("select * from schueler,adresse where (schueler.id_hauptadresse = "
                            "adresse.ad_id ) and (schueler.akt_sc_id = ?)"),
+        .rowOrder = QStringLiteral("schueler.pu_id"),
         .recordFields = 136,
         // Three separators, "Fehler" under Schuelername, 125 separators: 129 fields.
         .substituteLine = QStringLiteral("~~~Fehler") + QString(125, u'~'),

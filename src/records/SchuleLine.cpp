@@ -24,6 +24,7 @@ const ExportLayout& layouts::schule() {
         .sourceQuery = QStringLiteral(
             "select * from schule,adresse where schule.id_hauptadresse = adresse.ad_id "),
         .schoolQuery = QString(),
+        .rowOrder = QStringLiteral("schule.sc_id"),
         .recordFields = 11,
         // Ten separators: eleven empty fields.
         .substituteLine = QString(10, u'~'),

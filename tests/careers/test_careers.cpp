@@ -82,11 +82,11 @@ void TestCareers::careers_data() {
         row("class teacher without abbreviation, deputy ignored")
             << QStringList{schueler("7", "2", "'10b'"), laufbahn(7, "NULL", "NULL", "NULL")}
             << QStringList{Header, "1~2~7~10b~~~~"};
-        // The row without id uses its number up.
+        // The row without id comes first, on every engine, and uses its number up.
         row("empty pu_id still counts")
             << QStringList{schueler("1", "1", "'10a'"), schueler("NULL", "1", "'10a'"),
                            schueler("3", "1", "'10a'")}
-            << QStringList{Header, "1~MUE~1~10a~~~~", Substitute, "3~MUE~3~10a~~~~"};
+            << QStringList{Header, Substitute, "2~MUE~1~10a~~~~", "3~MUE~3~10a~~~~"};
         row("no class") << QStringList{schueler("1", "NULL", "NULL"), schueler("2", "NULL", "''"),
                                        schueler("3", "77", "'weg'")}
                         << QStringList{Header, "1~~1~unbekannt~~~~", "2~~2~unbekannt~~~~",

@@ -5,10 +5,12 @@
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
+#include "RowOrder.h"
 #include "RowSnapshot.h"
 #include "TableDataSet.h"
 #include "TestDatabase.h"
 #include "TickRecorder.h"
+#include "ValueOrder.h"
 #include "ValueText.h"
 
 #include <QAbstractItemModel>
@@ -20,6 +22,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+Q_DECLARE_METATYPE(db::ValueOrder)
 
 using db::ConnectionString;
 using db::QueryDataSet;
@@ -45,6 +49,9 @@ private slots:
     void decimalText();
     void floatingText_data();
     void floatingText();
+    void valueOrder_data();
+    void valueOrder();
+    void rowOrder();
 
     void valueText_data();
     void valueText();
@@ -254,6 +261,78 @@ void TestDb::decimalText() {
     const std::optional<QString> text = db::decimalText(driverText);
     QCOMPARE(text.value_or(QString()), expected);
     QCOMPARE(text.has_value(), !expected.isEmpty());
+}
+
+void TestDb::valueOrder_data() {
+    // a before b in every case; each pair is also checked the other way round.
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<db::ValueOrder>("order");
+    using O = db::ValueOrder;
+    const struct {
+        const char* name;
+        const char16_t* a;
+        const char16_t* b;
+        O order;
+    } cases[] = {
+        {"NULL before a number", u"", u"-5", O::Number},
+        {"NULL before a date", u"", u"01.01.0001", O::Time},
+        {"NULL before a text", u"", u" ", O::Text},
+        {"numbers by value, not text", u"9", u"10", O::Number},
+        {"negative before positive", u"-10", u"2", O::Number},
+        {"larger negative first", u"-10", u"-9", O::Number},
+        {"fractions", u"1.05", u"1.5", O::Number},
+        {"beyond a double's digits", u"12345678901234567", u"12345678901234568", O::Number},
+        {"same number, other text: by text", u"012", u"12", O::Number},
+        {"no number after numbers", u"99999", u"abc", O::Number},
+        {"dates by time, not text", u"31.12.2004", u"01.01.2005", O::Time},
+        {"date before its later hour", u"01.01.2005", u"01.01.2005 00:00:01", O::Time},
+        {"hours", u"01.01.2005 09:59:59", u"01.01.2005 10:00:00", O::Time},
+        {"no date after dates", u"31.12.9999", u"kein Datum", O::Time},
+        {"texts by code point, not by a collation", u"Z", u"a", O::Text},
+        {"umlaut after z", u"z", u"ä", O::Text},
+        {"prefix first", u"Abc", u"Abcd", O::Text},
+        {"trailing blank counts", u"Abc", u"Abc ", O::Text},
+        {"beyond U+FFFF after U+FFxx", u"\uFF21", u"\U0001F600", O::Text},
+        {"digits of a text column as text", u"10", u"9", O::Text},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromUtf16(c.a) << QString::fromUtf16(c.b) << c.order;
+}
+
+void TestDb::valueOrder() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(db::ValueOrder, order);
+    QVERIFY(db::compareValues(a, b, order) < 0);
+    QVERIFY(db::compareValues(b, a, order) > 0);
+    QCOMPARE(db::compareValues(a, a, order), 0);
+}
+
+void TestDb::rowOrder() {
+    // "order by n desc, d": NULL smallest, so last in a descending order; rows alike in the order
+    // by the rest of the row; the result is the same whatever order the rows came in.
+    const db::ColumnIndex columns(
+        {QStringLiteral("t"), QStringLiteral("n"), QStringLiteral("d")},
+        {db::ValueOrder::Text, db::ValueOrder::Number, db::ValueOrder::Time});
+    const db::RowOrder order = db::RowOrder::parse(u"tab.N desc, d");
+    const QList<QStringList> expected = {
+        {QStringLiteral("x"), QStringLiteral("10"), QStringLiteral("")},
+        {QStringLiteral("b"), QStringLiteral("10"), QStringLiteral("02.01.2000")},
+        {QStringLiteral("a"), QStringLiteral("9"), QStringLiteral("01.02.2000")},
+        {QStringLiteral("b"), QStringLiteral("9"), QStringLiteral("01.02.2000")},
+        {QStringLiteral("a"), QStringLiteral(""), QStringLiteral("")},
+    };
+    QList<QStringList> rows = expected;
+    std::sort(rows.begin(), rows.end());
+    do {
+        QList<QStringList> sorted = rows;
+        order.sort(sorted, columns);
+        QCOMPARE(sorted, expected);
+    } while (std::next_permutation(rows.begin(), rows.end()));
+    // A column of the order that the answer lacks is the lookup's failure.
+    QList<QStringList> two = expected.mid(0, 2);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::RowOrder::parse(u"fehlt").sort(two, columns));
 }
 
 void TestDb::floatingText_data() {

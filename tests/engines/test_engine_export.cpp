@@ -1,10 +1,7 @@
 // The full export of the same demo database from SQLite and from each server (PostgreSQL,
-// MariaDB), through the command line as a user runs it: the same messages, the same files, and
-// in every file the same bytes in every line. Rows come in the order the source database
-// delivers them (no source query sorts), and a server's join may deliver them in another order
-// than SQLite; so the record lines are compared as a whole set, the header line in its place.
-// Then, on each engine, every file written with the lookups asked per block of rows against the
-// same file's lines built one row at a time, each asking its own lookups.
+// MariaDB), through the command line as a user runs it: the same messages and the same files,
+// byte for byte. Then, on each engine, every file written with the lookups asked per block of
+// rows against the same file's lines built one row at a time, each asking its own lookups.
 #include "DemoDatabase.h"
 #include "ExportCli.h"
 #include "ExportFiles.h"
@@ -14,6 +11,7 @@
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +23,20 @@ namespace {
 
 QList<QByteArray> lines(const QByteArray& bytes) {
     return bytes.split('\n');
+}
+
+// The same bytes in both files; otherwise fails with the first line that differs.
+void compareFiles(const QString& pathA, const QString& nameA, const QString& pathB,
+                  const QString& nameB) {
+    const QList<QByteArray> a = lines(readBytes(pathA));
+    const QList<QByteArray> b = lines(readBytes(pathB));
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i)
+        QVERIFY2(a.value(i) == b.value(i),
+                 qPrintable(QStringLiteral("%1, line %2: %3 has\n%4\n%5 has\n%6")
+                                .arg(QFileInfo(pathA).fileName())
+                                .arg(i + 1)
+                                .arg(nameA, QString::fromUtf8(a.value(i)), nameB,
+                                     QString::fromUtf8(b.value(i)))));
 }
 
 // Keys that a loose comparison of texts (case, accents, trailing blanks) takes for the same, NULL
@@ -81,9 +93,10 @@ QStringList linesAskedAlone(const TestDatabase& db, const ExportTable& table,
     OVD ovd(notes);
     const ExportLayout& layout = table.layout();
     if (table.filtered(false))
-        connected.rows.open(layout.schoolQuery, {db::QueryParam::text(schoolId)});
+        connected.rows.open(layout.orderedQuery(layout.schoolQuery),
+                            {db::QueryParam::text(schoolId)});
     else
-        connected.rows.open(layout.sourceQuery);
+        connected.rows.open(layout.orderedQuery(layout.sourceQuery));
     QStringList lines;
     for (int row = 1; !connected.rows.eof(); connected.rows.next(), ++row) {
         connected.work.forgetLookups(db::Reuse::ForRow);
@@ -182,25 +195,9 @@ void TestEngineExport::fullExportMatches() {
     QCOMPARE(QDir(fromServer.path()).entryList({QStringLiteral("*.txt")}), files);
     // Seven files, and the student, teacher and class files once more per further school.
     QCOMPARE(files.size(), 7 + 3 * (schools - 1));
-    for (const QString& file : files) {
-        const QByteArray a = readBytes(fromSqlite.filePath(file));
-        const QByteArray b = readBytes(fromServer.filePath(file));
-        if (a == b)
-            continue;
-        QList<QByteArray> linesA = lines(a);
-        QList<QByteArray> linesB = lines(b);
-        QVERIFY2(!linesA.isEmpty() && !linesB.isEmpty(), qPrintable(file));
-        QCOMPARE(linesB.takeFirst(), linesA.takeFirst());
-        std::sort(linesA.begin(), linesA.end());
-        std::sort(linesB.begin(), linesB.end());
-        QCOMPARE(linesB.size(), linesA.size());
-        for (qsizetype i = 0; i < linesA.size(); ++i)
-            QVERIFY2(linesA[i] == linesB[i],
-                     qPrintable(file + QStringLiteral(": SQLite has\n") +
-                                QString::fromUtf8(linesA[i]) + u'\n' +
-                                TestDatabase::backendName(server) + QStringLiteral(" has\n") +
-                                QString::fromUtf8(linesB[i])));
-    }
+    for (const QString& file : files)
+        compareFiles(fromSqlite.filePath(file), QStringLiteral("SQLite"), fromServer.filePath(file),
+                     TestDatabase::backendName(server));
     // The comparison covered real content: the students of the school (300 in all).
     QVERIFY(readLines(fromServer.filePath(QStringLiteral("Schueler.txt"))).size() > 100);
 }

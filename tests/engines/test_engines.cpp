@@ -643,7 +643,7 @@ void TestEngines::prefetchGivesWhatEachLookupGives() {
     const auto rowsOf = [&](const QString& key, db::Reuse reuse) {
         QStringList names;
         try {
-            q.lookup(lookup.sql(), {lookup.param(key)}, reuse);
+            q.lookup(lookup, key, reuse);
             for (; !q.eof(); q.next())
                 names << q.field(u"name") + u'/' + q.field(u"k");
         } catch (const db::DbError&) {
@@ -737,7 +737,7 @@ void TestEngines::prefetchOfTextKeysGivesWhatEachLookupGives() {
     connect(q, backend);
     const auto rowsOf = [&](const QString& key, db::Reuse reuse) {
         QStringList values;
-        q.lookup(lookup.sql(), {lookup.param(key)}, reuse);
+        q.lookup(lookup, key, reuse);
         for (; !q.eof(); q.next()) {
             QStringList row;
             for (const QString& column : q.fieldNames())
@@ -784,9 +784,8 @@ void TestEngines::prefetchOfRefusedLookupLeavesItToTheLine() {
     const db::KeyedLookup refused(QStringLiteral("select * from werte where nichtda = ?"),
                                   QStringLiteral("nichtda"), QueryParam::Kind::Number);
     q.prefetch(refused, {QStringLiteral("1"), QStringLiteral("2")});
-    QVERIFY_THROWS_EXCEPTION(
-        db::DbError,
-        q.lookup(refused.sql(), {refused.param(QStringLiteral("1"))}, db::Reuse::ForRow));
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             q.lookup(refused, QStringLiteral("1"), db::Reuse::ForRow));
     q.lookup(QStringLiteral("select id from werte where id = ?"),
              {QueryParam::number(QStringLiteral("3"))}, db::Reuse::ForRow);
     QCOMPARE(q.field(u"id"), QStringLiteral("3"));

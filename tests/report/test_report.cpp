@@ -1,10 +1,12 @@
 // The export report and what the frame tells its observer: the rows to do of every source query
-// on both backends, the problem lines of each file with the row's key, the report after a failure
-// and a cancel, and export files that stay byte for byte what they were without an observer.
+// on both backends, the problem lines of each file with the row's key and grouped by what to
+// mend, what a file changed against the one it replaced, the report after a failure and a
+// cancel, and export files that stay byte for byte what they were without an observer.
 #include "ExportCommands.h"
 #include "ExportFiles.h"
 #include "ExportReport.h"
 #include "ExportRun.h"
+#include "ExportTables.h"
 #include "OIWriteExport.h"
 #include "RecordingMessenger.h"
 #include "TestDatabase.h"
@@ -34,6 +36,7 @@ public:
     }
     void rowsDone(int rows) override { lastRows = rows; }
     void lineProblem(const LineProblem& problem) override { problems.append(problem); }
+    void fileCompared(const FileChanges&) override { log << QStringLiteral("compared"); }
     void fileFinished(int lines) override { log << QStringLiteral("finished %1").arg(lines); }
     void fileDiscarded(int lines) override { log << QStringLiteral("discarded %1").arg(lines); }
     void fileNotCreated(const QString&) override { log << QStringLiteral("not created"); }
@@ -162,6 +165,108 @@ QString readText(const QString& path) {
     return QString::fromUtf8(readBytes(path));
 }
 
+// Fourteen students whose problems repeat: a mother tongue four times, an occupation that
+// cannot be looked up three times (substitute lines), a country, another mother tongue and "~"
+// twice each (the "~" of pu_id 18 in two values), one row without pu_id, and pu_id 10 clean.
+QStringList repeatedTrouble() {
+    const QString null = QStringLiteral("NULL");
+    QStringList rows;
+    int n = 0;
+    const auto student = [&](const QString& puId, const QString& name, const QString& land,
+                             const QString& mutter, const QString& ort, const QString& berufsNr) {
+        ++n;
+        rows << studentRow(puId, n, name, land, mutter) << addressRow(puId, n, ort)
+             << careerRow(puId, n, null, null, berufsNr);
+    };
+    const QString plain = u"'Name'"_s;
+    const QString town = u"'Freiburg'"_s;
+    student(u"10"_s, plain, null, null, town, null);
+    for (const QString& puId : {u"11"_s, u"12"_s, u"13"_s, u"14"_s})
+        student(puId, plain, null, u"'XYZ'"_s, town, null);
+    student(u"15"_s, plain, u"'Atlantis'"_s, u"'QRS'"_s, town, null);
+    student(u"16"_s, plain, u"'Atlantis'"_s, null, town, null);
+    student(u"17"_s, plain, null, u"'QRS'"_s, town, null);
+    student(u"18"_s, u"'A~B'"_s, null, null, u"'Frei~burg'"_s, null);
+    student(u"19"_s, u"'C~D'"_s, null, null, town, null);
+    for (const QString& puId : {u"21"_s, u"22"_s, u"23"_s})
+        student(puId, plain, null, null, town, u"'1234'"_s);
+    student(null, plain, null, null, town, null);
+    return rows + QStringList{
+                      u"insert into klasse (kl_id, sc_id, klasse) values (1, 1, '10a')"_s,
+                      u"insert into lehrer (le_id, id_stammschule) values (1, 1)"_s,
+                      u"alter table schluessel rename column aufloesung to text"_s,
+                  };
+}
+
+// The lines of a report between two lines that start with these texts (the first excluded).
+QStringList linesBetween(const QString& report, const QString& from, const QString& to) {
+    QStringList lines;
+    bool in = false;
+    for (const QString& line : report.split(u'\n')) {
+        if (in && line.startsWith(to))
+            break;
+        if (in)
+            lines << line;
+        in = in || line.startsWith(from);
+    }
+    return lines;
+}
+
+// The change lines of each file in a report: the line "Gegenüber der vorigen Fassung: ..." and
+// the key lines below it.
+QStringList changeLines(const QString& report) {
+    QStringList lines;
+    bool in = false;
+    for (const QString& line : report.split(u'\n')) {
+        if (line.startsWith(u"Gegenüber der vorigen Fassung: "_s))
+            in = true;
+        else if (!line.startsWith(u"  "_s))
+            in = false;
+        if (in)
+            lines << line;
+    }
+    return lines;
+}
+
+// For each file of a report, its heading's file name and school, and its first change line.
+QStringList fileChanges(const QString& report, const QString& folder) {
+    QStringList files;
+    const QStringList lines = report.split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].startsWith(folder))
+            files << lines[i].mid(folder.size()).section(u':', 0, 0) + u" | "_s + lines[i + 1];
+    }
+    return files;
+}
+
+QString student(const QString& puId, int n, const QString& name) {
+    return studentRow(puId, n, u"'%1'"_s.arg(name), u"NULL"_s, u"NULL"_s) + u";"_s +
+           addressRow(puId, n, u"'Freiburg'"_s);
+}
+
+// Students as statements: each entry "pu_id name" (pu_id NULL for none).
+QStringList students(const QStringList& entries, int first = 1) {
+    QStringList rows;
+    int n = first;
+    for (const QString& entry : entries) {
+        rows << student(entry.section(u' ', 0, 0), n, entry.section(u' ', 1)).split(u';');
+        ++n;
+    }
+    return rows;
+}
+
+// The report of one command, which can ask to stop after some lines.
+class CancellingReport : public ExportReport {
+public:
+    void rowsDone(int rows) override { rows_ = rows; }
+    bool cancelRequested() override { return cancelAfter >= 0 && rows_ >= cancelAfter; }
+
+    int cancelAfter = -1;
+
+private:
+    int rows_ = 0;
+};
+
 } // namespace
 
 class TestReport : public QObject {
@@ -186,6 +291,10 @@ private slots:
     void commandsOfOneSessionShareTheReport();
     void reportThatCannotBeWritten_data();
     void reportThatCannotBeWritten();
+    void problemsGroupedByWhatToMend();
+    void changesAgainstTheEarlierFile_data();
+    void changesAgainstTheEarlierFile();
+    void fullExportComparesEveryFile();
 };
 
 void TestReport::initTestCase() {
@@ -241,8 +350,9 @@ void TestReport::rowsToDoIsTheSourceQueryCount() {
     OIWriteExport writer(messenger, &events);
     QVERIFY(writer.WriteExportFile(db.work, db.rows, out.path() + u'/', table, schoolId, 1,
                                    severalSchools));
-    QCOMPARE(events.log, QStringList({QStringLiteral("started %1").arg(rows),
-                                      QStringLiteral("finished %1").arg(rows)}));
+    QCOMPARE(events.log,
+             QStringList({QStringLiteral("started %1").arg(rows), QStringLiteral("compared"),
+                          QStringLiteral("finished %1").arg(rows)}));
     QCOMPARE(events.started.value(0).tableName, table);
     QCOMPARE(events.started.value(0).school, 1);
     QCOMPARE(events.lastRows, rows);
@@ -531,6 +641,216 @@ void TestReport::reportThatCannotBeWritten() {
              problemLines > 0 ? ExportCommands::problemsMessage(problemLines, reportPath, false)
                               : ExportCommands::reportFailedMessage(reportPath));
     QVERIFY(messenger.messages.last().contains(u"konnte nicht geschrieben werden"_s));
+}
+
+void TestReport::problemsGroupedByWhatToMend() {
+    const TestDatabase db = TestDatabase::sqlite(u"reportGroups"_s, repeatedTrouble());
+    Connected connected(db);
+    QTemporaryDir out;
+    const QString path = out.path() + u'/';
+    RecordingMessenger messenger;
+    ExportCommands commands(connected.work, connected.rows, messenger);
+    QVERIFY(commands.exportSelected(path, u"schueler"_s, false));
+    QCOMPARE(commands.problemLines(), 13);
+    const QString report = readText(path + ReportName);
+    const QStringList lines = readLines(path + u"Schueler.txt"_s);
+    qsizetype keyless = -1;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i] != StudentSubstitute && lines[i].section(u'~', 1, 1).isEmpty())
+            keyless = i + 1;
+    }
+    QVERIFY(keyless > 0);
+
+    // Most frequent first, groups of as many rows by their text; a row counts once per group.
+    const QStringList expected = {
+        u"  Muttersprache \"XYZ\" steht in keiner Schlüsseltabelle: 4 Zeilen (pu_id 11, 12, 13, "
+        "…)"_s,
+        u"  Ersatzzeile geschrieben: …aufloesung…: 3 Zeilen (pu_id 21, 22, 23)"_s,
+        u"  \"~\" als \"-\" geschrieben: 2 Zeilen (pu_id 18, 19)"_s,
+        u"  Geburtsland \"Atlantis\" steht in keiner Schlüsseltabelle: 2 Zeilen (pu_id 15, 16)"_s,
+        u"  Muttersprache \"QRS\" steht in keiner Schlüsseltabelle: 2 Zeilen (pu_id 15, 17)"_s,
+        u"  Datensatz ohne pu_id: 1 Zeile (Zeile %1)"_s.arg(keyless),
+    };
+    QStringList groups = linesBetween(report, u"Probleme nach Art, die häufigsten zuerst:"_s,
+                                      u"Die Zeilen einzeln:"_s);
+    // The database's own text, whatever its driver words it like.
+    static const QRegularExpression failure(u"^  Ersatzzeile geschrieben: .*aufloesung.*: "
+                                            "(\\d+ Zeilen .*)$"_s);
+    for (QString& group : groups)
+        group.replace(failure, u"  Ersatzzeile geschrieben: …aufloesung…: \\1"_s);
+    QCOMPARE(groups, expected);
+    // Before the rows one by one, which stay as they were: 13 rows, pu_id 15 and 18 twice.
+    QCOMPARE(
+        linesBetween(report, u"Die Zeilen einzeln:"_s, u"Ergebnis:"_s).filter(u"  Zeile "_s).size(),
+        15);
+    QVERIFY2(report.contains(u"Exportpfad: %1\nDateien:\n  Schueler.txt: 14 Zeilen geschrieben, "
+                             "13 mit Problemen\n\n%1Schueler.txt (Tabelle schueler"_s.arg(path)),
+             qPrintable(report));
+}
+
+void TestReport::changesAgainstTheEarlierFile_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("exportBefore");
+    QTest::addColumn<QByteArray>("earlierFile"); // written instead, when not empty
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("cancelAfter");
+    QTest::addColumn<QStringList>("changes");
+    const QString head = u"Gegenüber der vorigen Fassung: "_s;
+    const QStringList three = students({u"1 Adler"_s, u"2 Bach"_s, u"3 Cruz"_s});
+    QTest::newRow("students: one added, one removed, one changed, one unchanged")
+        << u"schueler"_s << three << true << QByteArray()
+        << QStringList{u"delete from schueler where pu_id = 3"_s,
+                       u"update schueler set name_1 = 'Berg' where pu_id = 2"_s} +
+               students({u"4 Dorn"_s}, 4)
+        << -1
+        << QStringList{head + u"1 neu, 1 entfallen, 1 geändert"_s, u"  neu: pu_id 4"_s,
+                       u"  entfallen: pu_id 3"_s, u"  geändert: pu_id 2"_s};
+    QTest::newRow("nothing changed")
+        << u"schueler"_s << three << true << QByteArray() << QStringList() << -1
+        << QStringList{head + u"0 neu, 0 entfallen, 0 geändert"_s};
+    QTest::newRow("no earlier file")
+        << u"schueler"_s << three << false << QByteArray() << QStringList() << -1
+        << QStringList{head + u"keine vorige Fassung"_s};
+    QStringList many;
+    for (int i = 1; i <= 25; ++i)
+        many << QString::number(1000 + i) + u" Neu"_s;
+    QStringList first20;
+    for (int i = 1; i <= 20; ++i)
+        first20 << QString::number(1000 + i);
+    QTest::newRow("twenty keys of a kind, then a count")
+        << u"schueler"_s << students({u"1 Adler"_s}) << true << QByteArray() << students(many, 2)
+        << -1
+        << QStringList{head + u"25 neu, 0 entfallen, 0 geändert"_s,
+                       u"  neu: pu_id "_s + first20.join(u", "_s) + u" und 5 weitere"_s};
+    // A student's lines compared as a whole: the career file has one per schueler row.
+    const QStringList careers = {
+        u"insert into schueler (pu_id, akt_klasse) values (5, '10a')"_s,
+        u"insert into schueler (pu_id, akt_klasse) values (5, '10b')"_s,
+        u"insert into schueler (pu_id, akt_klasse) values (6, '10c')"_s,
+    };
+    QTest::newRow("career: one of a key's lines changed")
+        << u"Laufbahn"_s << careers << true << QByteArray()
+        << QStringList{u"update schueler set akt_klasse = '10x' where akt_klasse = '10b'"_s} << -1
+        << QStringList{head + u"0 neu, 0 entfallen, 1 geändert"_s, u"  geändert: pu_id 5"_s};
+    QTest::newRow("career: a key got a line more")
+        << u"Laufbahn"_s << careers << true << QByteArray()
+        << QStringList{u"insert into schueler (pu_id, akt_klasse) values (6, '10d')"_s} << -1
+        << QStringList{head + u"0 neu, 0 entfallen, 1 geändert"_s, u"  geändert: pu_id 6"_s};
+    // The running LAUFBAHNID numbers the lines: the lines after a removed one stay the same.
+    QTest::newRow("career: a student removed, the later lines renumbered")
+        << u"Laufbahn"_s
+        << QStringList{u"insert into schueler (pu_id, akt_klasse) values (4, '9a')"_s} + careers
+        << true << QByteArray() << QStringList{u"delete from schueler where pu_id = 4"_s} << -1
+        << QStringList{head + u"0 neu, 1 entfallen, 0 geändert"_s, u"  entfallen: pu_id 4"_s};
+    QTest::newRow("lines without a key compared as one")
+        << u"schueler"_s << students({u"1 Adler"_s, u"NULL Ohne"_s, u"NULL Ohnee"_s}) << true
+        << QByteArray() << QStringList{u"delete from schueler where name_1 = 'Ohnee'"_s} << -1
+        << QStringList{head + u"0 neu, 0 entfallen, 1 geändert"_s, u"  geändert: pu_id (leer)"_s};
+    // The teacher file holds no le_id: its lines are keyed by LehrerKZ, and the substitute line
+    // ("Fehler" under LehrerKZ) by nothing.
+    QTest::newRow("teachers: a line that became the substitute line")
+        << u"lehrer"_s
+        << QStringList{u"insert into lehrer (le_id, id_stammschule, id_hauptadresse, le_kuerzel, "
+                       "name_1) values (5, 1, 9, 'AB', 'Adler')"_s,
+                       u"insert into adresse (ad_id, strasse) values (9, 'Weg 9')"_s}
+        << true << QByteArray()
+        << QStringList{u"alter table adresse rename column s_gem_kz to gemeinde"_s} << -1
+        << QStringList{head + u"1 neu, 1 entfallen, 0 geändert"_s, u"  neu: LehrerKZ (leer)"_s,
+                       u"  entfallen: LehrerKZ AB"_s};
+    // Found by its header, wherever the earlier file has the key column.
+    QTest::newRow("earlier file of another layout")
+        << u"schueler"_s << students({u"1 Adler"_s}) << false
+        << QByteArray("Name~SchuelerID~\r\nAdler~1\r\nZorn~7\r\n") << QStringList() << -1
+        << QStringList{head + u"0 neu, 1 entfallen, 1 geändert"_s, u"  entfallen: pu_id 7"_s,
+                       u"  geändert: pu_id 1"_s};
+    QTest::newRow("earlier file without the key column")
+        << u"schueler"_s << three << false << QByteArray("alt\r\n") << QStringList() << -1
+        << QStringList{head + u"nicht verglichen, die vorige Fassung hat keine Spalte "
+                              "\"SchuelerID\""_s};
+    QTest::newRow("cancelled: nothing compared")
+        << u"schueler"_s << three << true << QByteArray()
+        << QStringList{u"update schueler set name_1 = 'Berg' where pu_id = 2"_s} << 2
+        << QStringList();
+}
+
+void TestReport::changesAgainstTheEarlierFile() {
+    QFETCH(QString, table);
+    QFETCH(QStringList, before);
+    QFETCH(bool, exportBefore);
+    QFETCH(QByteArray, earlierFile);
+    QFETCH(QStringList, after);
+    QFETCH(int, cancelAfter);
+    QFETCH(QStringList, changes);
+    static int n = 0;
+    const TestDatabase db = TestDatabase::sqlite(u"reportChanges%1"_s.arg(++n), before);
+    QTemporaryDir out;
+    const QString path = out.path() + u'/';
+    const QString file = OIWriteExport::exportFileName(path, table, 1);
+    RecordingMessenger messenger;
+    if (exportBefore) {
+        Connected connected(db);
+        QVERIFY(OIWriteExport(messenger).WriteExportFile(connected.work, connected.rows, path,
+                                                         table, u"1"_s, 1, false));
+    }
+    if (!earlierFile.isEmpty()) {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(earlierFile) > 0);
+    }
+    const QByteArray earlierBytes = readBytes(file);
+    if (!after.isEmpty())
+        db.exec(after);
+
+    Connected connected(db);
+    CancellingReport report;
+    report.cancelAfter = cancelAfter;
+    OIWriteExport writer(messenger, &report);
+    if (cancelAfter >= 0) {
+        QVERIFY_THROWS_EXCEPTION(
+            ExportCancelled,
+            writer.WriteExportFile(connected.work, connected.rows, path, table, u"1"_s, 1, false));
+        QCOMPARE(readBytes(file), earlierBytes);
+    } else {
+        QVERIFY(
+            writer.WriteExportFile(connected.work, connected.rows, path, table, u"1"_s, 1, false));
+    }
+    QCOMPARE(changeLines(report.text()), changes);
+    QVERIFY(messenger.messages.isEmpty());
+}
+
+void TestReport::fullExportComparesEveryFile() {
+    // Two schools: the files that are the same for both are written again for the second from
+    // the first's lines, and the student file of the second school is a copy under its own name.
+    Connected db(all_[Backend::Sqlite]);
+    QTemporaryDir out;
+    const QString path = out.path() + u'/';
+    RecordingMessenger messenger;
+    ExportCommands commands(db.work, db.rows, messenger);
+    const QString head = u"Gegenüber der vorigen Fassung: "_s;
+    const auto expected = [&](const QString& first) {
+        QStringList lines;
+        for (int school = 1; school <= 2; ++school) {
+            for (const QString& table : ExportCommands::FullExportTables) {
+                const ExportTable& registered = *findExportTable(table);
+                const QString file =
+                    QFileInfo(OIWriteExport::exportFileName(path, table, school)).fileName();
+                const bool sameAsFirst = school == 2 && !registered.numberedPerSchool;
+                lines << u"%1 (Tabelle %2, Schule %3 von 2) | "_s.arg(file, table).arg(school) +
+                             head +
+                             (sameAsFirst ? u"dieselben Zeilen wie für Schule 1 (der Vergleich "
+                                            "mit der Fassung davor steht dort)"_s
+                                          : first);
+            }
+        }
+        return lines;
+    };
+    QVERIFY(commands.exportAll(path, false));
+    QCOMPARE(fileChanges(readText(path + ReportName), path), expected(u"keine vorige Fassung"_s));
+    // Another session, as the next click or command line would be.
+    ExportCommands again(db.work, db.rows, messenger);
+    QVERIFY(again.exportAll(path, false));
+    QCOMPARE(fileChanges(readText(path + ReportName), path),
+             expected(u"0 neu, 0 entfallen, 0 geändert"_s));
 }
 
 QTEST_GUILESS_MAIN(TestReport)
