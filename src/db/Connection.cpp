@@ -158,11 +158,15 @@ void Connection::open(const QString& connectionString) {
     asksAgainWhenLocked_ = isSqliteDriver(driver);
 
     // MariaDB's driver converts every text it hands out as UTF-16 through a converter it opens
-    // anew for each value, which costs more than the rest of the export together. Texts of a
-    // UTF-8 connection are taken as the bytes the server sent instead; the driver's character
-    // set may be any other (its DSN key CHARSET), which it alone converts right.
-    textsAsUtf8_ = isMariaDbDriver(driver) &&
-                   collation(hdbc_).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive);
+    // anew for each value, which costs more than the rest of the export together; SQLite's
+    // converts each into memory it allocates for the value. Texts that the database holds as
+    // UTF-8 are taken as its bytes instead and decoded by Qt: SQLite's always, MariaDB's on a
+    // UTF-8 connection (the driver's character set may be any other, its DSN key CHARSET, which
+    // it alone converts right).
+    textsAsUtf8_ =
+        isSqliteDriver(driver) ||
+        (isMariaDbDriver(driver) &&
+         collation(hdbc_).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive));
 
     // The attribute number is the PostgreSQL driver's own; another driver may mean something
     // else by it. It works whether the DSN set UseDeclareFetch or not.
