@@ -26,14 +26,18 @@ void ExportFile::writeLine(const QString& line) {
     endLine();
 }
 
-void ExportFile::copyFrom(QIODevice& source) {
-    constexpr qint64 ChunkBytes = 1 << 20;
+void ExportFile::copyFrom(QIODevice& source, const std::function<void(int lines)>& progress) {
+    // Pieces small enough that the progress display moves while a large file is copied.
+    constexpr qint64 ChunkBytes = 1 << 18;
+    int lines = 0;
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(ChunkBytes);
         if (chunk.isEmpty())
             throw ExportError(QStringLiteral("Die Datei %1 konnte nicht gelesen werden: %2")
                                   .arg(fileName_, source.errorString()));
         check(file_.write(chunk) == chunk.size());
+        lines += int(chunk.count('\n'));
+        progress(lines);
     }
 }
 

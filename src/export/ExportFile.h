@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 // A failure while writing an export file (disk full, device lost).
@@ -28,8 +29,9 @@ public:
     void write(const QString& text);
     void endLine();
     void writeLine(const QString& line);
-    // Writes the rest of source as it stands.
-    void copyFrom(QIODevice& source);
+    // Writes the rest of source as it stands; after each piece, progress hears how many lines
+    // were copied so far.
+    void copyFrom(QIODevice& source, const std::function<void(int lines)>& progress);
     // Throws ExportError when the file cannot be written to its end.
     void commit();
 

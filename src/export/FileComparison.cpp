@@ -127,11 +127,15 @@ FileComparison::Read FileComparison::readLines(const QString& fileName, Side sid
         return Read::Unreadable;
     if (columns.key < 0)
         return Read::NoKeyColumn;
-    while (!file.atEnd()) {
+    // Lines between two calls of the progress callback.
+    constexpr int ProgressLines = 4096;
+    for (int lines = 1; !file.atEnd(); ++lines) {
         const QByteArray line = file.readLine();
         if (file.error() != QFile::NoError)
             return Read::Unreadable;
         add(side, withoutLineEnd(line), columns);
+        if (lines % ProgressLines == 0 && progress_)
+            progress_();
     }
     return Read::Done;
 }

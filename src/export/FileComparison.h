@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // Compares an export file with the file of the same name that it replaces, by the key of its
 // lines: the value under one header column. The new file's lines are told as they are written;
 // the earlier file is read in a stream just before it is replaced, and its key column is found by
@@ -36,6 +38,9 @@ public:
     FileChanges compareWith(const QString& earlierFileName);
     // The outcome of a file that is not compared line by line, for that reason.
     FileChanges notCompared(FileChanges::Against why) const;
+    // Called again and again while a file is read, so that the progress display moves (and a
+    // cancel may stop the comparison by throwing).
+    void setProgress(std::function<void()> progress) { progress_ = std::move(progress); }
 
 private:
     struct Key {
@@ -65,4 +70,5 @@ private:
     qint32 newLines_ = 0;
     qint32 earlierLines_ = 0;
     QHash<QString, Key> keys_;
+    std::function<void()> progress_;
 };

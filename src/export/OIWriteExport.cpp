@@ -180,6 +180,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         FileComparison comparison(table.fileKeyColumn, table.fileKeyName,
                                   layout.headerChunks.join(QString()), layout.substituteLine,
                                   table.lineNumberColumn);
+        comparison.setProgress([this, &rowNumber] { stillAt(rowNumber); });
         const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
         QFile earlierLines;
         if (earlier && !openLines(*earlier, earlierLines))
@@ -251,9 +252,15 @@ bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
     return lines.open(QIODevice::ReadOnly) && lines.readLine().endsWith('\n');
 }
 
+void OIWriteExport::stillAt(int rowNumber) {
+    observer_.rowsDone(rowNumber);
+    if (observer_.cancelRequested())
+        throw ExportCancelled();
+}
+
 void OIWriteExport::copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier,
                               int& rowNumber) {
-    file.copyFrom(lines);
+    file.copyFrom(lines, [this](int copied) { stillAt(copied); });
     for (const LineProblem& problem : earlier.problems)
         observer_.lineProblem(problem);
     rowNumber = earlier.lines;
