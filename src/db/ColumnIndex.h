@@ -16,7 +16,7 @@ namespace db {
 // lookups.
 class ColumnIndex {
 public:
-    ColumnIndex() = default;
+    ColumnIndex();
     // orders: one per column; missing ones are Text.
     explicit ColumnIndex(QStringList names, QList<ValueOrder> orders = {});
 
@@ -34,6 +34,9 @@ private:
     QStringList names_;
     QList<ValueOrder> orders_;
     QHash<QString, int> byLowerName_;
+    // Tells this set of columns from every other of the process (a new one may take the memory of
+    // one gone).
+    quint64 shape_ = 0;
 };
 
 } // namespace db
