@@ -2,17 +2,32 @@
 
 #include <algorithm>
 
-LineBuilder& LineBuilder::add(const QString& value) {
+namespace {
+
+bool breaksLine(QChar c) {
+    return c == u'~' || c == u'\r' || c == u'\n';
+}
+
+} // namespace
+
+LineBuilder::LineBuilder(LineNotes& notes, qsizetype capacity) : notes_(notes) {
+    line_.reserve(capacity);
+}
+
+LineBuilder& LineBuilder::add(QStringView value) {
     if (fieldCount_ > 0)
         line_ += u'~';
     ++fieldCount_;
-    line_ += clean(value);
+    appendCleaned(value);
     return *this;
 }
 
 LineBuilder& LineBuilder::addEmpty(int count) {
-    for (int i = 0; i < count; ++i)
-        add(QString());
+    // Empty fields are separators only.
+    static const QString separators(64, u'~');
+    for (int left = fieldCount_ > 0 ? count : count - 1; left > 0; left -= 64)
+        line_.append(QStringView(separators).first(std::min(left, 64)));
+    fieldCount_ += std::max(count, 0);
     return *this;
 }
 
@@ -22,18 +37,19 @@ LineBuilder& LineBuilder::addFields(const QStringList& values) {
     return *this;
 }
 
-QString LineBuilder::clean(const QString& value) {
-    // One pass over the value: every field of every line comes through here.
-    const auto breaksLine = [](QChar c) { return c == u'~' || c == u'\r' || c == u'\n'; };
-    if (std::none_of(value.cbegin(), value.cend(), breaksLine))
-        return value;
-    QString cleaned;
-    cleaned.reserve(value.size());
-    for (QChar c : value) {
-        if (c == u'\r' || c == u'\n')
-            continue;
-        cleaned += c == u'~' ? QChar(u'-') : c;
+void LineBuilder::appendCleaned(QStringView value) {
+    // Every field of every line comes through here: a value without anything to clean is
+    // appended as it is.
+    const auto first = std::find_if(value.cbegin(), value.cend(), breaksLine);
+    if (first == value.cend()) {
+        line_.append(value);
+        return;
     }
-    notes_.valueCorrected(value);
-    return cleaned;
+    line_.append(QStringView(value.cbegin(), first));
+    for (auto it = first; it != value.cend(); ++it) {
+        if (*it == u'\r' || *it == u'\n')
+            continue;
+        line_ += *it == u'~' ? QChar(u'-') : *it;
+    }
+    notes_.valueCorrected(value.toString());
 }

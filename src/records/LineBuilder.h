@@ -4,17 +4,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
-// Builds one export line: fields joined by "~". Every value passes clean(), so a value can never
-// split its line (CR and LF are deleted) or shift the fields behind it ("~" becomes "-"); a
-// value that clean() changed goes to the notes. The builder counts the fields it was given, so
-// that the line's shape can be checked against its layout.
+// Builds one export line: fields joined by "~". Every value is cleaned on its way into the line,
+// so a value can never split its line (CR and LF are deleted) or shift the fields behind it ("~"
+// becomes "-"); a value that was cleaned goes to the notes. The builder counts the fields it was
+// given, so that the line's shape can be checked against its layout.
 class LineBuilder {
 public:
-    explicit LineBuilder(LineNotes& notes) : notes_(notes) {}
+    // capacity: the characters the line is expected to take, reserved at once.
+    explicit LineBuilder(LineNotes& notes, qsizetype capacity = 0);
 
     // The next field; the first field of a line gets no separator in front.
-    LineBuilder& add(const QString& value);
+    LineBuilder& add(QStringView value);
     // count empty fields.
     LineBuilder& addEmpty(int count = 1);
     // The fields of a lookup that gives several, in their order.
@@ -24,7 +26,7 @@ public:
     QString take() { return std::move(line_); }
 
 private:
-    QString clean(const QString& value);
+    void appendCleaned(QStringView value);
 
     LineNotes& notes_;
     QString line_;

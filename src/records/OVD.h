@@ -79,12 +79,15 @@ protected:
     template <typename Build> QString guarded(const ExportLayout& layout, Build&& build) {
         QString line;
         const std::optional<QString> failure = db::failureOf([&] {
-            LineBuilder builder(notes_);
+            // The line takes about as much room as the one before.
+            LineBuilder builder(notes_, lastLineLength_ + 64);
             build(builder);
             line = finished(layout, builder);
         });
-        if (!failure)
+        if (!failure) {
+            lastLineLength_ = line.size();
             return line;
+        }
         notes_.lineFailed(*failure);
         return layout.substituteLine;
     }
@@ -110,4 +113,5 @@ private:
     static QString finished(const ExportLayout& layout, LineBuilder& line);
 
     LineNotes& notes_;
+    qsizetype lastLineLength_ = 0;
 };
