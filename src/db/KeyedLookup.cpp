@@ -6,7 +6,7 @@
 namespace db {
 
 KeyedLookup::KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind, Column column)
-    : sql_(std::move(sql)), sqlHash_(LookupKey::hashOf(sql_)), kind_(kind), column_(column) {
+    : sql_(std::move(sql)), kind_(kind), column_(column) {
     const QString comparison = keyColumn + QStringLiteral(" = ?");
     const qsizetype at = sql_.indexOf(comparison);
     if (at < 0 || sql_.indexOf(comparison, at + 1) >= 0 || sql_.count(u'?') != 1)

@@ -41,8 +41,8 @@ public:
     // The key column's name in the answer, without its table's name.
     const QString& answerColumn() const { return answerColumn_; }
     QueryParam param(const QString& key) const { return {key, kind_}; }
-    // What the lookup's result for a key is remembered by.
-    LookupKey keyOf(const QString& key) const { return {sql_, sqlHash_, {param(key)}}; }
+    // What the lookup's rows for a key are remembered by.
+    LookupKey keyOf(const QString& key) const { return LookupKey(*this, key); }
     Column column() const { return column_; }
     // The order of a key's rows: the text's "order by", then every column.
     const RowOrder& rowOrder() const { return rowOrder_; }
@@ -62,7 +62,6 @@ public:
 
 private:
     QString sql_;
-    std::size_t sqlHash_;
     QString answerColumn_;
     QueryParam::Kind kind_;
     Column column_;

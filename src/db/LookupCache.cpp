@@ -1,6 +1,7 @@
 #include "LookupCache.h"
 
-#include <QHash>
+#include "ValueOrder.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -11,98 +12,134 @@ namespace db {
 namespace {
 
 // Remembered key-table results per export file; far more than a school has keys and classes.
-constexpr std::size_t MaxRememberedForExport = 20000;
+constexpr qsizetype MaxRememberedForExport = 20000;
 
 } // namespace
 
-const LookupResult* LookupCache::find(const LookupKey& key, Reuse reuse) const {
-    if (reuse == Reuse::Never)
-        return nullptr;
-    const LookupResults& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
-    if (const auto it = results.find(key); it != results.end())
-        return &it->second;
-    if (const auto it = prefetched_.find(key); it != prefetched_.end())
-        return &it->second;
-    return nullptr;
+LookupRows LookupCache::rowsOf(const Remembered& remembered) {
+    return {&remembered.columns, remembered.rows.constData(), remembered.rows.size()};
 }
 
-void LookupCache::remember(LookupKey key, Reuse reuse, LookupResult result) {
+std::optional<LookupRows> LookupCache::find(const LookupKey& key, Reuse reuse) const {
+    if (reuse == Reuse::Never)
+        return std::nullopt;
+    const QHash<LookupKey, Remembered>& remembered = reuse == Reuse::ForRow ? forRow_ : forExport_;
+    if (const auto it = remembered.constFind(key); it != remembered.constEnd())
+        return rowsOf(it.value());
+    return findPrefetched(key);
+}
+
+void LookupCache::remember(const LookupKey& key, Reuse reuse,
+                           const std::shared_ptr<const ColumnIndex>& columns,
+                           QList<QStringList> rows) {
     if (reuse == Reuse::Never)
         return;
-    LookupResults& results = reuse == Reuse::ForRow ? forRow_ : forExport_;
-    if (reuse == Reuse::ForExport && results.size() >= MaxRememberedForExport)
-        results.clear();
-    results.emplace(std::move(key), std::move(result));
+    QHash<LookupKey, Remembered>& remembered = reuse == Reuse::ForRow ? forRow_ : forExport_;
+    if (reuse == Reuse::ForExport && remembered.size() >= MaxRememberedForExport)
+        remembered.clear();
+    remembered.insert(key, Remembered{columns, std::move(rows)});
 }
 
 QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
-                                            const LookupResult& answer) {
-    const int keyColumn = answer.columns ? answer.columns->indexOf(lookup.answerColumn()) : -1;
+                                            const std::shared_ptr<const ColumnIndex>& columns,
+                                            QList<QStringList> rows) {
+    const int keyColumn = columns ? columns->indexOf(lookup.answerColumn()) : -1;
     if (keyColumn < 0)
         return {};
-    QHash<QString, QList<QStringList>> rowsOfKey;
-    for (const QStringList& row : answer.rows)
-        rowsOfKey[row[keyColumn]].append(row);
-    QSet<QString> asked(keys.cbegin(), keys.cend());
+    // The rows grouped by the exact text of their key, each key's rows in the lookup's order.
+    const RowOrder& order = lookup.rowOrder();
+    std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
+        const int byKey = compareCodePoints(a[keyColumn], b[keyColumn]);
+        return byKey != 0 ? byKey < 0 : order.compare(a, b, *columns) < 0;
+    });
+    // The keys asked in the same order, walked side by side with the groups of rows.
+    QStringList asked = keys;
+    std::sort(asked.begin(), asked.end(),
+              [](const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; });
+    struct Group {
+        QString key;
+        qsizetype begin;
+        qsizetype count;
+    };
+    QList<Group> groups;
     QSet<QString> looseFormsLeft;
-    for (auto it = rowsOfKey.cbegin(); it != rowsOfKey.cend(); ++it) {
-        if (!asked.contains(it.key()))
-            looseFormsLeft.insert(KeyedLookup::looseForm(it.key()));
+    qsizetype next = 0;
+    for (qsizetype begin = 0; begin < rows.size();) {
+        const QString& key = rows[begin][keyColumn];
+        qsizetype end = begin + 1;
+        while (end < rows.size() && rows[end][keyColumn] == key)
+            ++end;
+        while (next < asked.size() && compareCodePoints(asked[next], key) < 0)
+            groups.append({asked[next++], 0, 0});
+        if (next < asked.size() && asked[next] == key)
+            groups.append({asked[next++], begin, end - begin});
+        else
+            looseFormsLeft.insert(KeyedLookup::looseForm(key));
+        begin = end;
     }
-    QStringList kept = keys;
+    while (next < asked.size())
+        groups.append({asked[next++], 0, 0});
+
     if (!looseFormsLeft.isEmpty()) {
-        QHash<QString, QString> looseFormOf;
-        QSet<QString> looseFormsAsked;
-        for (const QString& key : keys) {
-            const QString form = KeyedLookup::looseForm(key);
-            looseFormOf.insert(key, form);
-            looseFormsAsked.insert(form);
-        }
         // A loosely matched row that belongs to none of the keys: no key can trust its rows.
+        QSet<QString> looseFormsAsked;
+        for (const QString& key : keys)
+            looseFormsAsked.insert(KeyedLookup::looseForm(key));
         for (const QString& form : std::as_const(looseFormsLeft)) {
             if (!looseFormsAsked.contains(form))
                 return {};
         }
-        kept.removeIf(
-            [&](const QString& key) { return looseFormsLeft.contains(looseFormOf.value(key)); });
+        groups.removeIf([&](const Group& group) {
+            return looseFormsLeft.contains(KeyedLookup::looseForm(group.key));
+        });
     }
-    for (const QString& key : kept) {
-        QList<QStringList> rows = rowsOfKey.value(key);
-        lookup.rowOrder().sort(rows, *answer.columns);
-        prefetched_.emplace(lookup.keyOf(key), LookupResult{answer.columns, std::move(rows)});
+    const int answer = int(prefetched_.answers_.size());
+    prefetched_.answers_.push_back({columns, std::move(rows)});
+    QSet<QString> keptKeys;
+    for (const Group& group : std::as_const(groups)) {
+        prefetched_.keys_.insert(LookupKey(lookup, group.key), {answer, group.begin, group.count});
+        keptKeys.insert(group.key);
+    }
+    QStringList kept;
+    for (const QString& key : keys) {
+        if (keptKeys.contains(key))
+            kept.append(key);
     }
     return kept;
 }
 
 void LookupCache::rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
                                  const std::shared_ptr<const ColumnIndex>& columns) {
+    const int answer = int(prefetched_.answers_.size());
+    prefetched_.answers_.push_back({columns, {}});
     for (const QString& key : keys)
-        prefetched_.emplace(lookup.keyOf(key), LookupResult{columns, {}});
+        prefetched_.keys_.insert(LookupKey(lookup, key), {answer, 0, 0});
 }
 
-const LookupResult* LookupCache::findPrefetched(const KeyedLookup& lookup,
-                                                const QString& key) const {
-    const auto it = prefetched_.find(lookup.keyOf(key));
-    return it == prefetched_.end() ? nullptr : &it->second;
+std::optional<LookupRows> LookupCache::findPrefetched(const LookupKey& key) const {
+    const auto it = prefetched_.keys_.constFind(key);
+    if (it == prefetched_.keys_.constEnd())
+        return std::nullopt;
+    const PrefetchedRows::Answer& answer = prefetched_.answers_[std::size_t(it->answer)];
+    return LookupRows{&answer.columns, answer.rows.constData() + it->begin, it->count};
 }
 
 void LookupCache::forget(Reuse scope) {
-    // Asked for every line, mostly with nothing to forget: clearing an empty map still wipes
-    // all its buckets.
-    if (!forRow_.empty())
+    // Asked for every line, mostly with nothing to forget.
+    if (!forRow_.isEmpty())
         forRow_.clear();
     if (scope == Reuse::ForExport) {
         forExport_.clear();
-        prefetched_.clear();
+        forgetPrefetched();
     }
 }
 
 void LookupCache::forgetPrefetched() {
-    prefetched_.clear();
+    prefetched_ = PrefetchedRows();
 }
 
 PrefetchedRows LookupCache::takePrefetched() {
-    return std::exchange(prefetched_, {});
+    return std::exchange(prefetched_, PrefetchedRows());
 }
 
 void LookupCache::usePrefetched(PrefetchedRows rows) {

@@ -3,40 +3,63 @@
 #include "ColumnIndex.h"
 #include "KeyedLookup.h"
 #include "LookupKey.h"
-#include "QueryParam.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
-#include <unordered_map>
+#include <optional>
 
 namespace db {
 
-// How long the result of a lookup may be given again for the same SQL text and keys, without
-// asking the database: never, until forget(ForRow) (the lookups of one export line), or until
+// How long the rows of a keyed lookup may be given again for the same key, without asking the
+// database: never, until forget(ForRow) (the lookups of one export line), or until
 // forget(ForExport) (key tables, which do not change while a file is written).
 enum class Reuse { Never, ForRow, ForExport };
 
-// A lookup's whole result, with the columns it was read with.
-struct LookupResult {
-    std::shared_ptr<const ColumnIndex> columns;
-    QList<QStringList> rows;
+// A lookup's rows as a cache holds them, in the lookup's row order: read in place, valid until
+// the cache forgets them.
+struct LookupRows {
+    const std::shared_ptr<const ColumnIndex>* columns = nullptr;
+    const QStringList* rows = nullptr;
+    qsizetype count = 0;
 };
 
-// Lookup results by SQL text and parameters.
-using LookupResults = std::unordered_map<LookupKey, LookupResult, LookupKeyHash>;
-// The rows that keyed lookups were asked for ahead, by SQL text and key.
-using PrefetchedRows = LookupResults;
+// The rows that keyed lookups were asked for ahead, for the rows of one block: each answer's
+// rows grouped by key, and each key's stretch of them. Handed whole from the connection that
+// asked to the one that reads.
+class PrefetchedRows {
+public:
+    bool empty() const { return keys_.isEmpty(); }
 
-// The remembered results of lookups, by SQL text and parameters, each in its reuse scope, and
-// the rows that a keyed lookup was asked for ahead, per key.
+private:
+    friend class LookupCache;
+    struct Answer {
+        std::shared_ptr<const ColumnIndex> columns;
+        QList<QStringList> rows;
+    };
+    struct Stretch {
+        int answer = 0;
+        qsizetype begin = 0;
+        qsizetype count = 0;
+    };
+    // A deque: the rows of an answer stay where they are while more answers come.
+    std::deque<Answer> answers_;
+    QHash<LookupKey, Stretch> keys_;
+};
+
+// The remembered rows of keyed lookups, by lookup and key, each in its reuse scope, and the rows
+// that keyed lookups were asked for ahead.
 class LookupCache {
 public:
-    // The result remembered under key for this reuse (a lookup that may be reused also finds
-    // prefetched rows); null when there is none.
-    const LookupResult* find(const LookupKey& key, Reuse reuse) const;
-    void remember(LookupKey key, Reuse reuse, LookupResult result);
+    // The rows remembered under key for this reuse (a lookup that may be reused also finds the
+    // rows asked ahead); nothing when there are none.
+    std::optional<LookupRows> find(const LookupKey& key, Reuse reuse) const;
+    // Keeps a lookup's rows, already in its row order, for this reuse.
+    void remember(const LookupKey& key, Reuse reuse,
+                  const std::shared_ptr<const ColumnIndex>& columns, QList<QStringList> rows);
 
     // Keeps the answer of a keyed lookup asked for the keys at once as each key's own rows (the
     // rows whose key reads exactly as the key), in the lookup's row order. A row whose key reads
@@ -44,23 +67,30 @@ public:
     // loose form are not kept, and when there is none such, or the answer lacks the key column,
     // nothing is. Gives the keys it kept; the others are asked alone.
     QStringList rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
-                                   const LookupResult& answer);
+                                   const std::shared_ptr<const ColumnIndex>& columns,
+                                   QList<QStringList> rows);
     // Keeps no rows for keys that bind as NULL, with the columns of the lookup's answer.
     void rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
                         const std::shared_ptr<const ColumnIndex>& columns);
-    // The prefetched rows of a keyed lookup's key; null when the key was not prefetched.
-    const LookupResult* findPrefetched(const KeyedLookup& lookup, const QString& key) const;
+    // The rows of a key asked ahead; nothing when the key was not.
+    std::optional<LookupRows> findPrefetched(const LookupKey& key) const;
 
-    // Forgets the results of this scope (ForExport: all of them, also prefetched ones).
+    // Forgets the rows of this scope (ForExport: all of them, also those asked ahead).
     void forget(Reuse scope);
     void forgetPrefetched();
-    // The prefetched rows, handed over whole (this cache then has none).
+    // The rows asked ahead, handed over whole (this cache then has none).
     PrefetchedRows takePrefetched();
     void usePrefetched(PrefetchedRows rows);
 
 private:
-    LookupResults forRow_;
-    LookupResults forExport_;
+    struct Remembered {
+        std::shared_ptr<const ColumnIndex> columns;
+        QList<QStringList> rows;
+    };
+    static LookupRows rowsOf(const Remembered& remembered);
+
+    QHash<LookupKey, Remembered> forRow_;
+    QHash<LookupKey, Remembered> forExport_;
     PrefetchedRows prefetched_;
 };
 

@@ -1,28 +1,34 @@
 #pragma once
 
-#include "QueryParam.h"
-
 #include <QHashFunctions>
-#include <QList>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 
 namespace db {
 
-// What a lookup's result is found by: its SQL text and every parameter's kind and value (an
-// empty value is NULL). The text's hash comes along: a keyed lookup computes it once, not for
-// each of the many rows that ask it.
+class KeyedLookup;
+
+// What a keyed lookup's rows are found by: the lookup and the key. Its hash is computed once and
+// serves every table the rows are looked for in (remembered for the line, for the file, asked
+// ahead).
 struct LookupKey {
-    QString sql;
-    std::size_t sqlHash = 0;
-    QList<QueryParam> params;
+    LookupKey() = default;
+    LookupKey(const KeyedLookup& keyedLookup, const QString& keyText)
+        : lookup(&keyedLookup), key(keyText),
+          hash(qHash(keyText, std::size_t(reinterpret_cast<std::uintptr_t>(&keyedLookup)))) {}
 
-    static std::size_t hashOf(const QString& sql) { return qHash(sql); }
-    bool operator==(const LookupKey& other) const;
+    const KeyedLookup* lookup = nullptr;
+    QString key;
+    std::size_t hash = 0;
+
+    bool operator==(const LookupKey& other) const {
+        return hash == other.hash && lookup == other.lookup && key == other.key;
+    }
 };
 
-struct LookupKeyHash {
-    std::size_t operator()(const LookupKey& key) const;
-};
+inline std::size_t qHash(const LookupKey& key, std::size_t seed = 0) noexcept {
+    return key.hash ^ seed;
+}
 
 } // namespace db

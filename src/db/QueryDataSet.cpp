@@ -210,56 +210,59 @@ void QueryDataSet::open(const QString& sql, QList<QueryParam> params) {
     execute(Fetch::Streamed);
 }
 
-void QueryDataSet::lookup(const QString& sql, QList<QueryParam> params, Reuse reuse) {
-    if (reuse == Reuse::Never) {
-        setSql(sql);
-        setParameters(std::move(params));
-        execute(Fetch::Whole);
-        return;
-    }
-    lookupBy(LookupKey{sql, LookupKey::hashOf(sql), std::move(params)}, reuse, nullptr);
+void QueryDataSet::lookup(const QString& sql, QList<QueryParam> params) {
+    setSql(sql);
+    setParameters(std::move(params));
+    execute(Fetch::Whole);
 }
 
 void QueryDataSet::lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse) {
-    lookupBy(keyedLookup.keyOf(key), reuse, &keyedLookup.rowOrder());
-}
-
-void QueryDataSet::lookupBy(LookupKey key, Reuse reuse, const RowOrder* order) {
-    const LookupResult* remembered = lookups_.find(key, reuse);
-    setSql(key.sql);
-    setParameters(key.params);
-    if (remembered) {
-        showRemembered(*remembered);
+    const LookupKey lookupKey = keyedLookup.keyOf(key);
+    if (const std::optional<LookupRows> remembered = lookups_.find(lookupKey, reuse)) {
+        show(*remembered);
         return;
     }
-    execute(Fetch::Whole);
-    if (reuse == Reuse::Never && !order)
-        return;
+    lookup(keyedLookup.sql(), {keyedLookup.param(key)});
     bufferRest();
-    if (order)
-        order->sort(buffer_, *columns_);
-    lookups_.remember(std::move(key), reuse, {columns_, buffer_});
+    keyedLookup.rowOrder().sort(ownRows_, *columns_);
+    rows_ = ownRows_.constData();
+    lookups_.remember(lookupKey, reuse, columns_, ownRows_);
 }
 
-void QueryDataSet::showRemembered(const LookupResult& result) {
-    columns_ = result.columns;
+void QueryDataSet::show(const LookupRows& rows) {
+    close();
+    columns_ = *rows.columns;
     buffered_ = true;
-    buffer_ = result.rows;
+    rows_ = rows.rows;
+    rowCount_ = rows.count;
 }
+
+QList<QStringList> QueryDataSet::takeRows() {
+    QList<QStringList> rows = std::move(ownRows_);
+    close();
+    return rows;
+}
+
+// The rows a cache holds may be read in place: the data set lets go of them before the cache
+// does.
 
 void QueryDataSet::forgetLookups(Reuse scope) {
+    close();
     lookups_.forget(scope);
 }
 
 void QueryDataSet::forgetPrefetched() {
+    close();
     lookups_.forgetPrefetched();
 }
 
 PrefetchedRows QueryDataSet::takePrefetched() {
+    close();
     return lookups_.takePrefetched();
 }
 
 void QueryDataSet::usePrefetched(PrefetchedRows rows) {
+    close();
     lookups_.usePrefetched(std::move(rows));
 }
 
@@ -282,9 +285,10 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
         const std::optional<QString> failure = failureOf([&] {
             lookup(batchSql, std::move(params));
             bufferRest();
-            lookups_.rememberPrefetched(keyedLookup, batch, {columns_, buffer_});
+            const std::shared_ptr<const ColumnIndex> columns = columns_;
+            lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows());
             if (!noRowsKept) {
-                lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns_);
+                lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns);
                 noRowsKept = true;
             }
         });
@@ -297,11 +301,11 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
 
 QString QueryDataSet::prefetchedField(const KeyedLookup& keyedLookup, const QString& key,
                                       QStringView column) const {
-    const LookupResult* result = lookups_.findPrefetched(keyedLookup, key);
-    if (!result || result->rows.isEmpty() || !result->columns)
+    const std::optional<LookupRows> rows = lookups_.findPrefetched(keyedLookup.keyOf(key));
+    if (!rows || rows->count == 0 || !*rows->columns)
         return {};
-    const int index = result->columns->indexOf(column);
-    return index < 0 ? QString() : result->rows.first()[index];
+    const int index = (*rows->columns)->indexOf(column);
+    return index < 0 ? QString() : rows->rows[0][index];
 }
 
 void QueryDataSet::close() noexcept {
@@ -322,13 +326,15 @@ void QueryDataSet::close() noexcept {
     atEnd_ = true;
     rowsPassed_ = 0;
     buffered_ = false;
-    buffer_.clear();
-    bufferPos_ = 0;
+    ownRows_.clear();
+    rows_ = nullptr;
+    rowCount_ = 0;
+    rowPos_ = 0;
 }
 
 bool QueryDataSet::eof() const {
     if (buffered_)
-        return bufferPos_ >= buffer_.size();
+        return rowPos_ >= rowCount_;
     return atEnd_;
 }
 
@@ -337,7 +343,7 @@ void QueryDataSet::next() {
         throw DbError(QStringLiteral("Das Ende der Daten ist erreicht."));
     ++rowsPassed_;
     if (buffered_) {
-        ++bufferPos_;
+        ++rowPos_;
         return;
     }
     atEnd_ = !statement_->fetch();
@@ -353,10 +359,12 @@ void QueryDataSet::bufferRest() {
             atEnd = !statement->fetch();
         }
     });
-    buffer_ = std::move(*rows);
+    ownRows_ = std::move(*rows);
+    rows_ = ownRows_.constData();
+    rowCount_ = ownRows_.size();
     atEnd_ = true;
     buffered_ = true;
-    bufferPos_ = 0;
+    rowPos_ = 0;
 }
 
 QList<RowSnapshot> QueryDataSet::readBlock(
@@ -405,7 +413,7 @@ int QueryDataSet::recordCount() {
     if (!isOpen())
         return 0;
     bufferRest();
-    return rowsPassed_ + int(buffer_.size() - bufferPos_);
+    return rowsPassed_ + int(rowCount_ - rowPos_);
 }
 
 int QueryDataSet::columnIndex(QStringView name) const {
@@ -419,7 +427,7 @@ QString QueryDataSet::field(QStringView name) const {
     if (eof())
         return {}; // a lookup that found no row reads every column as empty
     if (buffered_)
-        return buffer_[bufferPos_][index];
+        return rows_[rowPos_][index];
     return statement_->value(index);
 }
 
@@ -433,7 +441,7 @@ RowSnapshot QueryDataSet::snapshot() const {
     if (eof())
         return RowSnapshot(columns_, {});
     if (buffered_)
-        return RowSnapshot(columns_, buffer_[bufferPos_]);
+        return RowSnapshot(columns_, rows_[rowPos_]);
     return snapshotOf(*statement_, columns_);
 }
 

@@ -72,10 +72,11 @@ public:
     // when there is none).
     void open();
     void open(const QString& sql, QList<QueryParam> params = {});
-    // Runs a lookup: the driver hands over its result whole. Where reuse allows, the data set
-    // reads all of it at once and remembers it, or gives the result it remembers.
-    void lookup(const QString& sql, QList<QueryParam> params, Reuse reuse = Reuse::Never);
-    // The same for a keyed lookup and one key, its rows in the lookup's row order.
+    // Runs a lookup: the driver hands over its result whole.
+    void lookup(const QString& sql, QList<QueryParam> params = {});
+    // The same for a keyed lookup and one key, its rows in the lookup's row order, read whole.
+    // Where reuse allows, the data set remembers them, or gives the rows it remembers (or that
+    // were asked ahead) without asking the database.
     void lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse);
     // Forgets the remembered lookups of this scope (ForExport: all of them, also prefetched
     // ones).
@@ -136,10 +137,12 @@ private:
     void execute(Fetch fetch);
     // Runs call (which may use nothing of this data set but what it captured) while waiting.
     void runWaiting(std::function<void()> call);
-    // order: the order the rows of a keyed lookup are put in; null for the database's order.
-    void lookupBy(LookupKey key, Reuse reuse, const RowOrder* order);
-    void showRemembered(const LookupResult& result);
+    // Reads rows that a cache holds, in place.
+    void show(const LookupRows& rows);
+    // Reads the rest of the result into rows of its own.
     void bufferRest();
+    // The rows of its own, handed over; the data set is closed.
+    QList<QStringList> takeRows();
     int columnIndex(QStringView name) const;
     static RowSnapshot snapshotOf(OdbcStatement& statement,
                                   const std::shared_ptr<const ColumnIndex>& columns);
@@ -159,11 +162,13 @@ private:
     // Whether the open result streams from a cursor on the server.
     bool streamed_ = false;
     int rowsPassed_ = 0;
-    // Set once the rest of the result is read into buffer_ (a remembered lookup, or
-    // recordCount()).
+    // Set once the result is read from rows in memory: its own (the rest of a result read at
+    // once) or a cache's (a remembered lookup), which rows_ points to.
     bool buffered_ = false;
-    QList<QStringList> buffer_;
-    qsizetype bufferPos_ = 0;
+    QList<QStringList> ownRows_;
+    const QStringList* rows_ = nullptr;
+    qsizetype rowCount_ = 0;
+    qsizetype rowPos_ = 0;
 };
 
 } // namespace db

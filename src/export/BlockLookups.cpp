@@ -74,7 +74,7 @@ void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
         // What it keeps of a failed task goes with it, so that no rows reach another block.
         lane->start([&layout = layout_, &data = lane->data(), block, rows = asked.rows,
                      retired = std::exchange(retired_[lane], {})]() mutable {
-            retired.clear();
+            retired = db::PrefetchedRows();
             try {
                 prefetch(layout, data, block, [] {});
                 *rows = data.takePrefetched();

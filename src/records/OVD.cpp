@@ -11,16 +11,8 @@ QString OVD::finished(const ExportLayout& layout, LineBuilder& line) {
     return line.take();
 }
 
-void OVD::runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
-    work.lookup(sql, std::move(params), db::Reuse::ForRow);
-}
-
 void OVD::runLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const QString& key) {
     work.lookup(lookup, key, db::Reuse::ForRow);
-}
-
-void OVD::runKeyLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params) {
-    work.lookup(sql, std::move(params), db::Reuse::ForExport);
 }
 
 void OVD::runKeyLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup, const QString& key) {

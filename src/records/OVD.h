@@ -92,19 +92,16 @@ protected:
         return layout.substituteLine;
     }
 
-    // The one way to run a lookup: the work query asks for the rows of the keys, fetched whole.
-    // Afterwards field() reads the first row, or empty texts when there was none.
-    // Within one line the same lookup gives the same rows (the student line asks for the same
-    // school-year, company and school records several times), so a line asks the database once.
-    static void runLookup(db::QueryDataSet& work, const QString& sql, QList<db::QueryParam> params);
-    // The same for a lookup by one key of the row, which the export driver may have asked for
-    // many rows at once (ExportLayout::rowLookups).
+    // The one way to run a lookup: the work query gives the rows of the key, fetched whole, in
+    // the lookup's order. Afterwards field() reads the first row, or empty texts when there was
+    // none. Within one line the same lookup gives the same rows (the student line asks for the
+    // same school-year, company and school records several times), so a line asks the database
+    // once; the export driver may have asked for the rows of many lines at once
+    // (ExportLayout::rowLookups).
     static void runLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup,
                           const QString& key);
     // The same for a lookup in a key table (keys, class-teacher links, year groups), which does
-    // not change while a file is written: its result serves every line of the file.
-    static void runKeyLookup(db::QueryDataSet& work, const QString& sql,
-                             QList<db::QueryParam> params);
+    // not change while a file is written: its rows serve every line of the file.
     static void runKeyLookup(db::QueryDataSet& work, const db::KeyedLookup& lookup,
                              const QString& key);
 

@@ -548,9 +548,12 @@ void TestDb::rememberedLookups() {
          QStringLiteral("insert into k values ('', 'leer', 2)")});
     QueryDataSet q;
     q.connect(data.connectionString());
-    const QString sql = QStringLiteral("select * from k where wert = ?");
+    const db::KeyedLookup byWert = db::KeyedLookup::byText(
+        QStringLiteral("select * from k where wert = ?"), QStringLiteral("wert"));
+    const db::KeyedLookup byNr(QStringLiteral("select * from k where nr = ?"), QStringLiteral("nr"),
+                               QueryParam::Kind::Number);
     const auto text = [&](const QString& key) {
-        q.lookup(sql, {QueryParam::text(key)}, scope);
+        q.lookup(byWert, key, scope);
         return q.eof() ? QStringLiteral("-") : q.field(u"text");
     };
     QCOMPARE(text(QStringLiteral("1")), QStringLiteral("alt"));
@@ -558,9 +561,8 @@ void TestDb::rememberedLookups() {
     data.exec({QStringLiteral("update k set text = 'neu'")});
     QCOMPARE(text(QStringLiteral("1")),
              scope == db::Reuse::Never ? QStringLiteral("neu") : QStringLiteral("alt"));
-    q.lookup(QStringLiteral("select * from k where nr = ?"),
-             {QueryParam::number(QStringLiteral("1"))}, scope);
-    QCOMPARE(q.field(u"text"), QStringLiteral("neu")); // another text, another result
+    q.lookup(byNr, QStringLiteral("1"), scope);
+    QCOMPARE(q.field(u"text"), QStringLiteral("neu")); // another lookup, other rows
     q.forgetLookups(db::Reuse::ForRow);
     QCOMPARE(text(QStringLiteral("1")),
              keptAfterRow ? QStringLiteral("alt") : QStringLiteral("neu"));
@@ -578,15 +580,17 @@ void TestDb::rememberedLookupOutlivesItsStatement() {
                               QStringLiteral("insert into k values ('1', 'alt')")});
     QueryDataSet q;
     q.connect(data.connectionString());
-    const QString sql = QStringLiteral("select * from k where wert = ?");
-    const QList<QueryParam> key{QueryParam::text(QStringLiteral("1"))};
-    q.lookup(sql, key, db::Reuse::ForExport);
+    const db::KeyedLookup byWert = db::KeyedLookup::byText(
+        QStringLiteral("select * from k where wert = ?"), QStringLiteral("wert"));
+    const QString key = QStringLiteral("1");
+    q.lookup(byWert, key, db::Reuse::ForExport);
     data.exec({QStringLiteral("update k set text = 'neu'")});
     for (int n = 0; n < 200; ++n) {
-        q.lookup(QStringLiteral("select text from k where wert = ? or %1 = 0").arg(n), key);
+        q.lookup(QStringLiteral("select text from k where wert = ? or %1 = 0").arg(n),
+                 {QueryParam::text(key)});
         QCOMPARE(q.field(u"text"), QStringLiteral("neu"));
     }
-    q.lookup(sql, key, db::Reuse::ForExport);
+    q.lookup(byWert, key, db::Reuse::ForExport);
     QCOMPARE(q.fieldNames(), QStringList({"wert", "text"}));
     QCOMPARE(q.field(u"text"), QStringLiteral("alt"));
     QCOMPARE(q.snapshot().field(u"WERT"), QStringLiteral("1"));
@@ -747,7 +751,7 @@ void TestDb::backgroundCallGivesUpAStuckCall() {
 
 void TestDb::slowStatementTicks_data() {
     QTest::addColumn<QString>("way");
-    for (const char* way : {"open", "lookup", "remembered lookup", "rest of a result"})
+    for (const char* way : {"open", "lookup", "lookup read whole", "rest of a result"})
         QTest::newRow(way) << QString::fromLatin1(way);
 }
 
@@ -774,8 +778,12 @@ void TestDb::slowStatementTicks() {
         q.setWaitingTick(recorder.tick());
         if (way == u"open")
             q.open(count, upTo);
-        else
-            q.lookup(count, upTo, way == u"lookup" ? db::Reuse::Never : db::Reuse::ForRow);
+        else {
+            q.lookup(count, upTo);
+            // A lookup read whole at once, as a remembered lookup is read.
+            if (way != u"lookup")
+                q.readRest();
+        }
         QCOMPARE(q.field(u"n"), QStringLiteral("2000000"));
     }
     QVERIFY(recorder.ticks > 0);

@@ -482,7 +482,8 @@ void TestEngines::slowStatementTicks() {
     QCOMPARE(q.field(u"n"), expected);
     QVERIFY(recorder.ticks > 0);
     recorder.ticks = 0;
-    q.lookup(sql, {}, db::Reuse::ForRow);
+    q.lookup(sql);
+    q.readRest();
     QCOMPARE(q.field(u"n"), expected);
     QVERIFY(recorder.ticks > 0);
     QVERIFY(!recorder.offThread);
@@ -787,7 +788,7 @@ void TestEngines::prefetchOfRefusedLookupLeavesItToTheLine() {
     QVERIFY_THROWS_EXCEPTION(db::DbError,
                              q.lookup(refused, QStringLiteral("1"), db::Reuse::ForRow));
     q.lookup(QStringLiteral("select id from werte where id = ?"),
-             {QueryParam::number(QStringLiteral("3"))}, db::Reuse::ForRow);
+             {QueryParam::number(QStringLiteral("3"))});
     QCOMPARE(q.field(u"id"), QStringLiteral("3"));
 }
 
