@@ -163,6 +163,7 @@ void Connection::open(const QString& connectionString) {
     // UTF-8 are taken as its bytes instead and decoded by Qt: SQLite's always, MariaDB's on a
     // UTF-8 connection (the driver's character set may be any other, its DSN key CHARSET, which
     // it alone converts right).
+    holdsWholeResults_ = isMariaDbDriver(driver);
     textsAsUtf8_ = isSqliteDriver(driver) ||
                    (isMariaDbDriver(driver) &&
                     collation(hdbc_).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive));

@@ -45,6 +45,10 @@ public:
     // UTF-16 (see open()).
     bool textsAsUtf8() const { return textsAsUtf8_; }
 
+    // Whether the driver holds every result whole in memory, whatever it is told: MariaDB's (3.1)
+    // has no way to stream. A large result is then better read in parts.
+    bool holdsWholeResults() const { return holdsWholeResults_; }
+
     QSqlDatabase database() const;
     // The ODBC connection handle (SQLHDBC) for statements of the data sets' own; null while
     // closed. Unlike database(), it serves any thread (one at a time).
@@ -58,6 +62,7 @@ private:
     bool streamsByAttribute_ = false;
     bool declareFetch_ = false;
     bool textsAsUtf8_ = false;
+    bool holdsWholeResults_ = false;
     bool asksAgainWhenLocked_ = false;
     StatementGate gate_;
 };

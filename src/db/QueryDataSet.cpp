@@ -367,8 +367,7 @@ void QueryDataSet::bufferRest() {
     rowPos_ = 0;
 }
 
-QList<RowSnapshot> QueryDataSet::readBlock(
-    int count, std::function<bool(const RowSnapshot& last, const RowSnapshot& next)> together) {
+QList<RowSnapshot> QueryDataSet::readBlock(int count, Together together) {
     const auto goesOn = [together, count](const QList<RowSnapshot>& rows, const RowSnapshot& next) {
         return rows.size() < count || (together && together(rows.back(), next));
     };

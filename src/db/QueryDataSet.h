@@ -62,6 +62,8 @@ public:
     void connect(const QString& connectionString);
     void disconnect();
     bool isConnected() const;
+    // Whether the driver holds every result whole in memory (Connection::holdsWholeResults()).
+    bool holdsWholeResults() const { return link_->connection.holdsWholeResults(); }
 
     // Replaces the query text; drops the parameters of the previous text.
     void setSql(const QString& sql);
@@ -106,9 +108,8 @@ public:
     void readRest();
     // Copies of count rows from the current one on, moving past them (fewer at the end), and of
     // the rows after them that go together with the last one (together(last, next)).
-    QList<RowSnapshot>
-    readBlock(int count,
-              std::function<bool(const RowSnapshot& last, const RowSnapshot& next)> together = {});
+    using Together = std::function<bool(const RowSnapshot& last, const RowSnapshot& next)>;
+    QList<RowSnapshot> readBlock(int count, Together together = {});
 
     bool eof() const;
     void next();

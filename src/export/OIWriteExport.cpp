@@ -3,11 +3,11 @@
 #include "BlockLookups.h"
 #include "ExportTables.h"
 #include "FileComparison.h"
+#include "FreedMemory.h"
 #include "OVD.h"
 #include "RowKey.h"
 #include "RowOrder.h"
-
-#include <QRegularExpression>
+#include "SourceRows.h"
 
 #include <algorithm>
 #include <deque>
@@ -73,7 +73,7 @@ void orderRowsOfSameId(QList<db::RowSnapshot>& block, const QString& idColumn) {
 // them. A driver that fetches in blocks makes some rows wait for the server; the observer hears
 // meanwhile, as while a statement runs, that the export is still at its row
 // (ProgressWhileWaiting).
-QList<db::RowSnapshot> readAhead(db::QueryDataSet& rows, int count, const QString& idColumn) {
+QList<db::RowSnapshot> readAhead(SourceRows& rows, int count, const QString& idColumn) {
     QList<db::RowSnapshot> block =
         rows.readBlock(count, [idColumn](const db::RowSnapshot& last, const db::RowSnapshot& next) {
             return rowKey(next, idColumn) == rowKey(last, idColumn);
@@ -123,37 +123,6 @@ void OIWriteExport::WriteHeader(ExportFile& file, const QString& tableName, cons
     }
 }
 
-namespace {
-
-// The rows of the source query, counted without its columns: a join's "select *" names columns
-// twice (schueler.pu_id, adresse.pu_id), which MariaDB does not take in a derived table. No
-// source query groups or is distinct, so one row stays one row.
-QString countQuery(const QString& sourceQuery) {
-    static const QRegularExpression from(QStringLiteral("\\bfrom\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const qsizetype at = sourceQuery.indexOf(from);
-    const QString rows =
-        at < 0 ? sourceQuery : QStringLiteral("select 1 as eins ") + sourceQuery.mid(at);
-    return QStringLiteral("select count(*) as n from (") + rows + QStringLiteral(") t");
-}
-
-} // namespace
-
-int OIWriteExport::countRows(db::QueryDataSet& work, const QString& sourceQuery,
-                             const QList<db::QueryParam>& params) {
-    // Only the progress display needs the number: a count the database refuses leaves the
-    // export to the source query itself.
-    int rowsToDo = -1;
-    db::failureOf([&] {
-        work.lookup(countQuery(sourceQuery), params);
-        bool ok = false;
-        const int n = work.field(u"n").toInt(&ok);
-        if (ok)
-            rowsToDo = n;
-    });
-    return rowsToDo;
-}
-
 bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& rows,
                                     const QString& exportPath, const QString& tableName,
                                     const QString& schoolId, int schoolNumber,
@@ -185,7 +154,8 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         QFile earlierLines;
         if (earlier && !openLines(*earlier, earlierLines))
             earlier = nullptr;
-        const int rowsToDo = earlier ? earlier->rowsToDo : countRows(work, sourceQuery, params);
+        SourceRows source(work, rows, layout, sourceQuery, params, sourceReading_);
+        const int rowsToDo = earlier ? earlier->rowsToDo : source.count();
         observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, rowsToDo});
         if (earlier) {
             copyLines(file, earlierLines, *earlier, rowNumber);
@@ -194,8 +164,8 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
                         schoolNumber, rowsToDo,    0,      {}};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
-            rows.open(layout.orderedQuery(sourceQuery), params);
-            writeRows(file, table, ovd, notes, work, rows, rowNumber, comparison);
+            source.open();
+            writeRows(file, table, ovd, notes, work, source, rowNumber, comparison);
         }
         // The file being replaced is still there: compared now, told once this file took its
         // place.
@@ -214,6 +184,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     }
     observer_.fileCompared(changes);
     observer_.fileFinished(rowNumber);
+    returnFreedMemory();
     return true;
 }
 
@@ -275,7 +246,7 @@ void OIWriteExport::lineProblem(const LineProblem& problem) {
 }
 
 void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& ovd,
-                              LineNotes& notes, db::QueryDataSet& work, db::QueryDataSet& rows,
+                              LineNotes& notes, db::QueryDataSet& work, SourceRows& rows,
                               int& rowNumber, FileComparison& comparison) {
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;

@@ -5,6 +5,7 @@
 #include "LookupConnections.h"
 #include "Messenger.h"
 #include "QueryDataSet.h"
+#include "SourceRows.h"
 
 #include <QFile>
 #include <QList>
@@ -14,6 +15,7 @@ struct ExportLayout;
 struct ExportTable;
 class FileComparison;
 class LineNotes;
+class SourceRows;
 class OVD;
 
 // Writes one export file: names and creates it, writes its header, runs its source query on the
@@ -49,6 +51,10 @@ public:
     // Extra connections to the same database, on which the row lookups of the next blocks are
     // asked while the lines of the current one are written (BlockLookups). Without them (or
     // those of them that fail), they are asked on the work query between two blocks.
+    // How source queries are read: in parts of their driving id's range where the driver would
+    // hold a whole result in memory (SourceRows).
+    void setSourceReading(SourceReading reading) { sourceReading_ = reading; }
+
     void setLookupsAhead(LookupConnections* ahead) { lookupsAhead_ = ahead; }
 
     // The file name: path as given, base name, school number for schools 2, 3, ... where the
@@ -58,12 +64,9 @@ public:
 
 private:
     static const ExportTable& tableFor(const QString& tableName);
-    // The rows of the source query, counted on the work query; -1 when it cannot count them.
-    static int countRows(db::QueryDataSet& work, const QString& sourceQuery,
-                         const QList<db::QueryParam>& params);
     // The record lines; rowNumber counts them as they are written, comparison hears each.
     void writeRows(ExportFile& file, const ExportTable& table, OVD& ovd, LineNotes& notes,
-                   db::QueryDataSet& work, db::QueryDataSet& rows, int& rowNumber,
+                   db::QueryDataSet& work, SourceRows& rows, int& rowNumber,
                    FileComparison& comparison);
 
     // A file written to its end: what its lines came from, and what the observer heard of them.
@@ -100,4 +103,5 @@ private:
     WrittenFile current_;
     LookupConnections* lookupsAhead_ = nullptr;
     int blockRows_ = DefaultBlockRows;
+    SourceReading sourceReading_;
 };

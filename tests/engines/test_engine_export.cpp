@@ -19,6 +19,8 @@
 
 using Backend = TestDatabase::Backend;
 
+Q_DECLARE_METATYPE(SourceReading)
+
 namespace {
 
 QList<QByteArray> lines(const QByteArray& bytes) {
@@ -207,6 +209,7 @@ void TestEngineExport::blocksGiveWhatEachLineAsksAlone_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("blockRows");
     QTest::addColumn<bool>("ahead");
+    QTest::addColumn<SourceReading>("reading");
     // One block, and blocks of a few rows (the tricky rows fall into several, and a block's
     // lookups must serve that block only), asked ahead on connections of their own or between
     // the blocks.
@@ -214,15 +217,17 @@ void TestEngineExport::blocksGiveWhatEachLineAsksAlone_data() {
         const char* name;
         int blockRows;
         bool ahead;
-    } modes[] = {{"one block, ahead", OIWriteExport::DefaultBlockRows, true},
-                 {"small blocks, ahead", 7, true},
-                 {"small blocks, between", 7, false}};
+        SourceReading reading;
+    } modes[] = {{"one block, ahead", OIWriteExport::DefaultBlockRows, true, {}},
+                 {"small blocks, ahead", 7, true, {}},
+                 {"small blocks, between", 7, false, {}},
+                 {"small blocks, source read in parts", 7, true, {5, true}}};
     for (Backend backend : TestDatabase::AllBackends) {
         for (const QString& table : exportTableNames()) {
             for (const auto& mode : modes)
                 QTest::newRow(qPrintable(TestDatabase::backendName(backend) + u'/' + table +
                                          QStringLiteral(", ") + QLatin1String(mode.name)))
-                    << backend << table << mode.blockRows << mode.ahead;
+                    << backend << table << mode.blockRows << mode.ahead << mode.reading;
         }
     }
 }
@@ -232,6 +237,7 @@ void TestEngineExport::blocksGiveWhatEachLineAsksAlone() {
     QFETCH(QString, table);
     QFETCH(int, blockRows);
     QFETCH(bool, ahead);
+    QFETCH(SourceReading, reading);
     if (!tricky_.contains(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
     const TestDatabase& db = tricky_[backend];
@@ -242,8 +248,8 @@ void TestEngineExport::blocksGiveWhatEachLineAsksAlone() {
         schoolId = connected.work.field(u"id");
     }
     QTemporaryDir dir;
-    QStringList inBlocks =
-        exportTable(db, table, dir.path(), schoolId, 1, false, BlockMode{blockRows, ahead});
+    QStringList inBlocks = exportTable(db, table, dir.path(), schoolId, 1, false,
+                                       BlockMode{blockRows, ahead, reading});
     QVERIFY(!inBlocks.isEmpty());
     inBlocks.removeFirst(); // the header
     const QStringList alone = linesAskedAlone(db, *findExportTable(table), schoolId);

@@ -211,7 +211,8 @@ void TestOrders::linesOfOneId_data() {
 void TestOrders::linesOfOneId() {
     // A database without a unique key may hold two students of one id: their lines come in the
     // order of their values (here the main address id), whatever order the database sorted them
-    // in; a student without id comes first.
+    // in; a student without id comes first. The same when the source query is read in parts of
+    // single ids (as from a driver that holds whole results): the rows of one id stay together.
     QFETCH(Backend, backend);
     if (!TestDatabase::available(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
@@ -222,12 +223,15 @@ void TestOrders::linesOfOneId() {
                         "(2, 13, 'Danach'), (1, 12, 'Zweiter'), (1, 11, 'Erster'), "
                         "(NULL, 14, 'Ohne')"),
          QStringLiteral("insert into adresse (ad_id) values (11), (12), (13), (14)")});
-    const QStringList lines = exportTable(db, QStringLiteral("schueler"), out_.path());
-    QStringList names;
-    for (const QString& line : lines.mid(1))
-        names << fieldOf(lines[0], line, QStringLiteral("Schuelername"));
-    QCOMPARE(names, (QStringList{QStringLiteral("Ohne"), QStringLiteral("Erster"),
-                                 QStringLiteral("Zweiter"), QStringLiteral("Danach")}));
+    for (const SourceReading reading : {SourceReading{}, SourceReading{1, true}}) {
+        const QStringList lines = exportTable(db, QStringLiteral("schueler"), out_.path(), {}, 1,
+                                              false, BlockMode{2, true, reading});
+        QStringList names;
+        for (const QString& line : lines.mid(1))
+            names << fieldOf(lines[0], line, QStringLiteral("Schuelername"));
+        QCOMPARE(names, (QStringList{QStringLiteral("Ohne"), QStringLiteral("Erster"),
+                                     QStringLiteral("Zweiter"), QStringLiteral("Danach")}));
+    }
 }
 
 void TestOrders::movedRowsAndParallelPlansGiveTheSameFiles() {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "QueryDataSet.h"
+#include "RowSnapshot.h"
+
+#include <QList>
+#include <QString>
+#include <vector>
+
+struct ExportLayout;
+
+// How a file's source query is read: whole, or in parts of its driving id's range where the
+// driver would hold the whole result in memory (MariaDB's), so that a table of any size is read
+// with memory that does not grow with it.
+struct SourceReading {
+    static constexpr int DefaultPartRows = 10000;
+    // Rows a part holds at most, as far as rows of one id allow.
+    int partRows = DefaultPartRows;
+    // Parts also where the driver streams (for tests).
+    bool alwaysInParts = false;
+};
+
+// The rows of one export file's source query in the file's order (ExportLayout::orderedQuery):
+// counted on the work query, then read block by block on the row query. Where it is read in
+// parts, the driving ids are read first (which also counts the rows), every part is one more
+// statement over a range of whole ids ("X >= ? and X <= ?", the rows without id first), and the
+// parts follow each other in the same order as one statement would give.
+class SourceRows {
+public:
+    SourceRows(db::QueryDataSet& work, db::QueryDataSet& rows, const ExportLayout& layout,
+               QString sourceQuery, QList<db::QueryParam> params, SourceReading reading = {});
+
+    // The rows to do; -1 when the database does not count them (only the progress needs them).
+    int count();
+    // Runs the (first part of the) source query on the row query.
+    void open();
+    // Up to count rows, and the rest of the last row's id (together), moving past them; fewer
+    // only at the end.
+    QList<db::RowSnapshot> readBlock(int count, const db::QueryDataSet::Together& together);
+
+    // The statement that counts the rows of a source query, without its columns.
+    static QString countQuery(const QString& sourceQuery);
+
+private:
+    struct Part {
+        bool withoutId = false;
+        QString first;
+        QString last;
+    };
+    // Reads the driving ids in order and cuts them into parts; false (read whole) when an id is
+    // no whole number, whose range the database might compare otherwise.
+    bool cutIntoParts(int& rows);
+    void openPart(const Part& part);
+
+    db::QueryDataSet& work_;
+    db::QueryDataSet& rows_;
+    const ExportLayout& layout_;
+    QString sourceQuery_;
+    QList<db::QueryParam> params_;
+    SourceReading reading_;
+    std::vector<Part> parts_;
+    std::size_t nextPart_ = 0;
+};
