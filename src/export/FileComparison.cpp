@@ -10,6 +10,7 @@ namespace {
 
 // Only sums of hashes made in one run are compared, so any fixed seed serves.
 constexpr size_t HashSeed = 0x4f7276616e646973;
+constexpr size_t KeySeed = 0x4578706f72744b65;
 
 qsizetype columnIndex(QStringView header, const QString& column) {
     if (column.isEmpty())
@@ -56,27 +57,31 @@ QString withoutLineEnd(QByteArray line) {
 // The first keys of one kind by their line, without holding all keys of that kind.
 class FirstKeys {
 public:
-    void offer(qint32 line, const QString& key) {
+    void offer(qint32 line, QStringView key) {
         if (int(heap_.size()) == FileChanges::ListedKeys) {
             if (line > heap_.front().first)
                 return;
             std::pop_heap(heap_.begin(), heap_.end());
             heap_.pop_back();
         }
-        heap_.emplace_back(line, &key);
-        std::push_heap(heap_.begin(), heap_.end());
+        heap_.emplace_back(line, key);
+        std::push_heap(heap_.begin(), heap_.end(), byLine);
     }
     QStringList keys() {
-        std::sort_heap(heap_.begin(), heap_.end());
+        std::sort_heap(heap_.begin(), heap_.end(), byLine);
         QStringList keys;
         for (const auto& [line, key] : heap_)
-            keys.append(*key);
+            keys.append(key.toString());
         return keys;
     }
 
 private:
+    static bool byLine(const std::pair<qint32, QStringView>& a,
+                       const std::pair<qint32, QStringView>& b) {
+        return a.first < b.first;
+    }
     // A heap with the latest line on top, the one to drop for an earlier line.
-    std::vector<std::pair<qint32, const QString*>> heap_;
+    std::vector<std::pair<qint32, QStringView>> heap_;
 };
 
 } // namespace
@@ -97,7 +102,19 @@ void FileComparison::add(Side side, QStringView line, Columns columns) {
         if (start >= 0)
             keyText = line.sliced(start, end - start);
     }
-    Key& key = keys_[keyText.toString()];
+    // Keys are held by a hash of their text, which is kept once in the pool of key texts: a
+    // hundred thousand keys then cost a few megabytes. Two keys of one hash (a 64-bit
+    // coincidence) would count as one.
+    const quint64 id = qHash(keyText, KeySeed);
+    auto entry = keys_.find(id);
+    if (entry == keys_.end()) {
+        Key fresh;
+        fresh.textAt = qint32(keyTexts_.size());
+        fresh.textSize = qint32(keyText.size());
+        keyTexts_.append(keyText);
+        entry = keys_.insert(id, fresh);
+    }
+    Key& key = entry.value();
     const quint64 hash = hashWithout(line, columns.number);
     if (side == Side::New) {
         ++newLines_;
@@ -173,17 +190,17 @@ FileChanges FileComparison::counted() const {
     FirstKeys added;
     FirstKeys removed;
     FirstKeys changed;
-    for (auto it = keys_.cbegin(); it != keys_.cend(); ++it) {
-        const Key& key = it.value();
+    for (const Key& key : keys_) {
+        const QStringView text = QStringView(keyTexts_).mid(key.textAt, key.textSize);
         if (key.earlierLine == 0) {
             ++changes.added;
-            added.offer(key.newLine, it.key());
+            added.offer(key.newLine, text);
         } else if (key.newLine == 0) {
             ++changes.removed;
-            removed.offer(key.earlierLine, it.key());
+            removed.offer(key.earlierLine, text);
         } else if (key.digest != 0 || key.lines != 0) {
             ++changes.changed;
-            changed.offer(key.newLine, it.key());
+            changed.offer(key.newLine, text);
         }
     }
     changes.addedKeys = added.keys();

@@ -48,6 +48,8 @@ private:
         qint32 lines = 0;       // new lines minus earlier lines
         qint32 newLine = 0;     // the key's first record line in the new file, from 1; 0: none
         qint32 earlierLine = 0; // the same in the earlier file
+        qint32 textAt = 0;      // the key's text in keyTexts_
+        qint32 textSize = 0;
     };
     // Where a file's header has the key and the number column; -1 where it has none.
     struct Columns {
@@ -69,6 +71,8 @@ private:
     Columns newColumns_; // of the new file's lines
     qint32 newLines_ = 0;
     qint32 earlierLines_ = 0;
-    QHash<QString, Key> keys_;
+    QHash<quint64, Key> keys_;
+    // The texts of the keys, one after the other.
+    QString keyTexts_;
     std::function<void()> progress_;
 };
