@@ -9,7 +9,7 @@ const db::KeyedLookup TitelAnzahl = db::KeyedLookup::byText(
     QStringLiteral("titel"));
 const db::KeyedLookup Verlag(QStringLiteral("select * from betrieb where bt_id = ?"),
                              QStringLiteral("bt_id"), db::QueryParam::Kind::Number);
-const db::KeyedLookup Verlagsort(QStringLiteral("select * from adresse where ad_id = ?"),
+const db::KeyedLookup Verlagsort(QStringLiteral("select ad_id, ort from adresse where ad_id = ?"),
                                  QStringLiteral("ad_id"), db::QueryParam::Kind::Text);
 const db::KeyedLookup
     AutorInfo(QStringLiteral("select * from artikel_info where ar_id = ? and info_gruppe = 'AUTOR' "

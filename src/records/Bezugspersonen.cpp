@@ -6,9 +6,12 @@ namespace {
 
 // Every address that carries the student's id, in the order they were entered: the persons
 // related to the student, and the student's main address, which is left out here rather than in
-// the query, so that the addresses of many students can be asked at once.
-const db::KeyedLookup Adressen(QStringLiteral("select * from adresse where pu_id = ? "
-                                              "order by ad_id"),
+// the query, so that the addresses of many students can be asked at once. Only the columns the
+// line takes: every student has several addresses.
+const db::KeyedLookup Adressen(QStringLiteral("select ad_id, pu_id, s_anrede, name_1, name_2, "
+                                              "strasse, plz, ort, orts_teil, s_staat_adr, "
+                                              "s_typ_tel_1, tel_1, s_typ_tel_2, tel_2, telefax, "
+                                              "email from adresse where pu_id = ? order by ad_id"),
                                QStringLiteral("pu_id"), db::QueryParam::Kind::Number);
 
 QStringList emptyFields(int count) {

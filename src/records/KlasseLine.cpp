@@ -7,8 +7,7 @@ namespace {
 // The teachers linked to a class as class teacher (link type 0) or deputy (1); of several, the
 // link entered first.
 QString klassenlehrerSql(int typ) {
-    return QStringLiteral("select lehrer.le_kuerzel, lehrer.name_1, lehrer.name_2, lehrer.name_3, "
-                          "klasse.kl_id, kl_ls.ls_id, lehr_sc.le_id, kl_ls.s_typ_kl_ls "
+    return QStringLiteral("select lehrer.le_kuerzel, klasse.kl_id, kl_ls.ls_id, lehr_sc.le_id "
                           "from klasse "
                           "inner join kl_ls on klasse.kl_id = kl_ls.kl_id "
                           "inner join lehr_sc on kl_ls.ls_id = lehr_sc.ls_id "

@@ -12,9 +12,12 @@ namespace {
 // the rows were entered in where the table has an id of its own, else the row's dates, then the
 // columns the lookup reads.
 using Kind = db::QueryParam::Kind;
-const db::KeyedLookup Schuljahr(QStringLiteral("select * from schue_sj where pj_id = ? order by "
-                                               "vorgang_schuljahr desc, vorgang_lfd desc"),
-                                QStringLiteral("pj_id"), Kind::Number);
+const db::KeyedLookup Schuljahr(
+    QStringLiteral("select pj_id, vorgang_schuljahr, vorgang_lfd, vorgang_akt_satz_jn, "
+                   "s_fremdsprache_1, s_fremdsprache_2, s_fremdsprache_3, s_berufs_nr, "
+                   "s_berufsfeld from schue_sj where pj_id = ? order by vorgang_schuljahr desc, "
+                   "vorgang_lfd desc"),
+    QStringLiteral("pj_id"), Kind::Number);
 const db::KeyedLookup StaatInfo(QStringLiteral("select s_typ_puin, pu_id from schueler_info "
                                                "where pu_id = ? and info_gruppe = 'STAAT' "
                                                "order by s_typ_puin"),
