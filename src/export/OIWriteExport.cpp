@@ -140,6 +140,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     OVD ovd(notes);
     int rowNumber = 0;
     FileChanges changes;
+    bool started = false;
     try {
         const ProgressWhileWaiting waiting(work, rows, observer_, rowNumber);
         QString sourceQuery;
@@ -157,6 +158,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         SourceRows source(work, rows, layout, sourceQuery, params, sourceReading_);
         const int rowsToDo = earlier ? earlier->rowsToDo : source.count();
         observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, rowsToDo});
+        started = true;
         if (earlier) {
             copyLines(file, earlierLines, *earlier, rowNumber);
         } else {
@@ -178,6 +180,10 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
             written_.append(std::move(current_));
         }
     } catch (...) {
+        // Ended while its rows were counted: the report and progress name this file, not the
+        // one before it.
+        if (!started)
+            observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, -1});
         // The file object goes without commit: the previous file stays.
         observer_.fileDiscarded(rowNumber);
         throw;

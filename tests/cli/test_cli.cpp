@@ -168,8 +168,8 @@ void TestCli::ctrlCDiscardsTheFileBeingWritten() {
     QProcess cli;
     startExportCli(cli, {u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});
     // The class file comes right before the student file.
-    waitForFile(out.filePath(u"Klasse.txt"_s), cli);
-    QVERIFY(QFile::exists(out.filePath(u"Klasse.txt"_s)));
+    waitForNextFile(out.path(), out.filePath(u"Klasse.txt"_s), cli);
+    QVERIFY(writesNewFileIn(out.path(), out.filePath(u"Klasse.txt"_s), cli));
     ::kill(pid_t(cli.processId()), SIGINT);
     const CliRun run = finishExportCli(cli);
     QVERIFY(run.finished);
