@@ -5,6 +5,7 @@
 #include "ExportTables.h"
 #include "OIWriteExport.h"
 #include "ValueOrder.h"
+#include "WaitingTicks.h"
 
 #include <algorithm>
 #include <exception>
@@ -29,38 +30,6 @@ QString schoolIdAt(const QStringList& ids, int schoolNumber) {
     // Schools beyond the class table's ids get an empty id, which matches no row.
     return schoolNumber <= ids.size() ? ids[schoolNumber - 1] : QString();
 }
-
-// For the time of a command: a statement that keeps it waiting tells the front end (and a cancel
-// stops it), and none may take longer than the time limit. What the data sets had before comes
-// back at the command's end.
-class CommandWaits {
-public:
-    CommandWaits(db::QueryDataSet& work, db::QueryDataSet& rows, std::function<void()> tick,
-                 int timeLimit)
-        : work_(work), rows_(rows), workTick_(work.waitingTick()), rowsTick_(rows.waitingTick()),
-          workLimit_(work.statementTimeout()), rowsLimit_(rows.statementTimeout()) {
-        for (db::QueryDataSet* data : {&work_, &rows_}) {
-            data->setWaitingTick(tick);
-            data->setStatementTimeout(timeLimit);
-        }
-    }
-    ~CommandWaits() {
-        work_.setWaitingTick(workTick_);
-        rows_.setWaitingTick(rowsTick_);
-        work_.setStatementTimeout(workLimit_);
-        rows_.setStatementTimeout(rowsLimit_);
-    }
-    CommandWaits(const CommandWaits&) = delete;
-    CommandWaits& operator=(const CommandWaits&) = delete;
-
-private:
-    db::QueryDataSet& work_;
-    db::QueryDataSet& rows_;
-    std::function<void()> workTick_;
-    std::function<void()> rowsTick_;
-    int workLimit_;
-    int rowsLimit_;
-};
 
 } // namespace
 
@@ -223,7 +192,9 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
     bool result = false;
     auto outcome = ExportReport::Outcome::Completed;
     {
-        const CommandWaits waits(
+        // For the time of the command: a statement that keeps it waiting tells the front end, and
+        // none may take longer than the time limit.
+        const WaitingTicks waits(
             work_, rows_,
             [this] {
                 waiting();

@@ -8,6 +8,7 @@
 #include "RowKey.h"
 #include "RowOrder.h"
 #include "SourceRows.h"
+#include "WaitingTicks.h"
 
 #include <algorithm>
 #include <deque>
@@ -19,37 +20,6 @@ ExportObserver& nobody() {
     static ExportObserver none;
     return none;
 }
-
-// While it lives, a statement that keeps the export waiting for the database tells the observer
-// that the export is still at rowNumber, again and again until the database answers: the window
-// repaints and hears "Abbrechen" meanwhile, and a cancel stops the statement. The ticks of the
-// command around the file come back afterwards.
-class ProgressWhileWaiting {
-public:
-    ProgressWhileWaiting(db::QueryDataSet& work, db::QueryDataSet& rows, ExportObserver& observer,
-                         const int& rowNumber)
-        : work_(work), rows_(rows), workTick_(work.waitingTick()), rowsTick_(rows.waitingTick()) {
-        const auto tick = [&observer, &rowNumber] {
-            observer.rowsDone(rowNumber);
-            if (observer.cancelRequested())
-                throw ExportCancelled();
-        };
-        work_.setWaitingTick(tick);
-        rows_.setWaitingTick(tick);
-    }
-    ~ProgressWhileWaiting() {
-        work_.setWaitingTick(workTick_);
-        rows_.setWaitingTick(rowsTick_);
-    }
-    ProgressWhileWaiting(const ProgressWhileWaiting&) = delete;
-    ProgressWhileWaiting& operator=(const ProgressWhileWaiting&) = delete;
-
-private:
-    db::QueryDataSet& work_;
-    db::QueryDataSet& rows_;
-    std::function<void()> workTick_;
-    std::function<void()> rowsTick_;
-};
 
 // Rows of the same driving id (a database without a unique key may hold such) come in whatever
 // order the database's sort left them: they are put in the order of their values.
@@ -72,7 +42,7 @@ void orderRowsOfSameId(QList<db::RowSnapshot>& block, const QString& idColumn) {
 // Reads `count` rows of the source query, and the rest of the last row's id, and moves past
 // them. A driver that fetches in blocks makes some rows wait for the server; the observer hears
 // meanwhile, as while a statement runs, that the export is still at its row
-// (ProgressWhileWaiting).
+// (WaitingTicks).
 QList<db::RowSnapshot> readAhead(SourceRows& rows, int count, const QString& idColumn) {
     QList<db::RowSnapshot> block =
         rows.readBlock(count, [idColumn](const db::RowSnapshot& last, const db::RowSnapshot& next) {
@@ -142,7 +112,13 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     FileChanges changes;
     bool started = false;
     try {
-        const ProgressWhileWaiting waiting(work, rows, observer_, rowNumber);
+        // A statement that keeps the file waiting tells the observer that it is still at
+        // rowNumber, and a cancel stops it.
+        const WaitingTicks waiting(work, rows, [this, &rowNumber] {
+            observer_.rowsDone(rowNumber);
+            if (observer_.cancelRequested())
+                throw ExportCancelled();
+        });
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
