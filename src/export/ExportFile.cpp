@@ -1,5 +1,7 @@
 #include "ExportFile.h"
 
+#include <QStringEncoder>
+
 ExportFile::ExportFile(const QString& fileName) : fileName_(fileName), file_(fileName) {}
 
 bool ExportFile::open() {
@@ -13,8 +15,19 @@ void ExportFile::check(bool ok) {
 }
 
 void ExportFile::write(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    check(file_.write(bytes) == bytes.size());
+    // Every line of the file is encoded into the same buffer: no allocation per line.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const qsizetype room = utf8.requiredSpace(text.size());
+    if (bytes_.size() < room)
+        bytes_.resize(room);
+    const qsizetype size = utf8.appendToBuffer(bytes_.data(), text) - bytes_.constData();
+    if (utf8.hasError()) {
+        // A lone surrogate: written as toUtf8() writes it ("?"), as it always was.
+        const QByteArray bytes = text.toUtf8();
+        check(file_.write(bytes) == bytes.size());
+        return;
+    }
+    check(file_.write(bytes_.constData(), size) == size);
 }
 
 void ExportFile::endLine() {

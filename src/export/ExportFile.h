@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 #include <functional>
@@ -42,4 +43,5 @@ private:
 
     QString fileName_;
     QSaveFile file_;
+    QByteArray bytes_;
 };

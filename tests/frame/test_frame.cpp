@@ -19,6 +19,8 @@
 
 #include <csignal>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray SchuleHeader =
@@ -119,6 +121,8 @@ private slots:
     void fileNames_data();
     void fileNames();
     void pathWithoutSeparator();
+    void linesInUtf8_data();
+    void linesInUtf8();
     void headerOnlyFile();
     void schoolsFile();
     void substituteLineForMissingColumn();
@@ -172,6 +176,37 @@ void TestFrame::pathWithoutSeparator() {
     QVERIFY(writer.WriteExportFile(work_, rows_, folder, QStringLiteral("schule"), QString(), 1,
                                    false));
     QVERIFY(QFile::exists(path() + QStringLiteral("zielUmgebungsschulen.txt")));
+}
+
+void TestFrame::linesInUtf8_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("umlauts and beyond the BMP")
+        << QStringList{u"Müßig~Ærø"_s, u"😀"_s}
+        << QByteArray("M\xc3\xbc\xc3\x9fig~\xc3\x86r\xc3\xb8\r\n"
+                      "\xf0\x9f\x98\x80\r\n");
+    // One buffer serves every line: a long line after a short one, and a short one after it.
+    QTest::newRow("long, short, long")
+        << QStringList{u"a"_s, QString(3000, u'ä'), u"b"_s, QString(5000, u'€')}
+        << QByteArray("a\r\n") + QByteArray("\xc3\xa4").repeated(3000) + "\r\nb\r\n" +
+               QByteArray("\xe2\x82\xac").repeated(5000) + "\r\n";
+    // A lone surrogate is no character: written as "?", as the files always had it.
+    QTest::newRow("lone surrogates")
+        << QStringList{u"x"_s + QChar(0xD800), QChar(0xDC00) + u"y"_s, u"ok"_s}
+        << QByteArray("x?\r\n?y\r\nok\r\n");
+}
+
+void TestFrame::linesInUtf8() {
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Zeilen.txt"_s);
+    ExportFile file(path);
+    QVERIFY(file.open());
+    for (const QString& line : std::as_const(lines))
+        file.writeLine(line);
+    file.commit();
+    QCOMPARE(readBytes(path), bytes);
 }
 
 void TestFrame::headerOnlyFile() {
