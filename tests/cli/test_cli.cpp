@@ -196,6 +196,9 @@ void TestCli::secondExportIntoTheSameFolder() {
     QProcess first;
     startExportCli(first, {u"--dsn"_s, db.dsn(), u"--out"_s, out.path()});
     waitForFile(out.filePath(u"Klasse.txt"_s), first);
+    // Held where it is, so that it cannot end before the second one tries, however fast the
+    // machine.
+    ::kill(pid_t(first.processId()), SIGSTOP);
     QVERIFY(QFile::exists(lock));
     const QByteArray classes = readBytes(out.filePath(u"Klasse.txt"_s));
 
