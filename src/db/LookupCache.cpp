@@ -13,6 +13,9 @@ namespace {
 
 // Remembered key-table results per export file; far more than a school has keys and classes.
 constexpr qsizetype MaxRememberedForExport = 20000;
+// Keys a lookup carries from block to block at most: a school's classes and codes, not its
+// students.
+constexpr qsizetype MaxCarriedKeys = 5000;
 
 } // namespace
 
@@ -124,6 +127,74 @@ std::optional<LookupRows> LookupCache::findPrefetched(const LookupKey& key) cons
     return LookupRows{&answer.columns, answer.rows.constData() + it->begin, it->count};
 }
 
+QStringList LookupCache::reuseCarried(const KeyedLookup& lookup, const QStringList& keys) {
+    Carrying& carrying = carrying_[&lookup];
+    if (carrying.off || keys.isEmpty())
+        return keys;
+    PrefetchedRows::Answer answer;
+    QList<std::pair<LookupKey, PrefetchedRows::Stretch>> found;
+    QStringList left;
+    for (const QString& key : keys) {
+        LookupKey lookupKey(lookup, key);
+        const auto it = carried_.constFind(lookupKey);
+        if (it == carried_.constEnd()) {
+            left.append(key);
+            continue;
+        }
+        if (!answer.columns)
+            answer.columns = it->columns;
+        found.append({std::move(lookupKey), {0, answer.rows.size(), it->rows.size()}});
+        answer.rows.append(it->rows);
+    }
+    // From the second block on: keys that rarely come again are not worth keeping.
+    if (++carrying.calls > 1 && found.size() * 4 < keys.size())
+        stopCarrying(lookup, carrying);
+    if (!found.isEmpty()) {
+        const int index = int(prefetched_.answers_.size());
+        prefetched_.answers_.push_back(std::move(answer));
+        for (auto& [lookupKey, stretch] : found) {
+            stretch.answer = index;
+            prefetched_.keys_.insert(lookupKey, stretch);
+        }
+    }
+    return left;
+}
+
+void LookupCache::carry(const KeyedLookup& lookup, const QStringList& keys) {
+    Carrying& carrying = carrying_[&lookup];
+    if (carrying.off)
+        return;
+    for (const QString& key : keys) {
+        const LookupKey lookupKey(lookup, key);
+        const auto it = prefetched_.keys_.constFind(lookupKey);
+        if (it == prefetched_.keys_.constEnd())
+            continue;
+        if (carrying.keys >= MaxCarriedKeys) {
+            stopCarrying(lookup, carrying);
+            return;
+        }
+        const PrefetchedRows::Answer& answer = prefetched_.answers_[std::size_t(it->answer)];
+        if (!carrying.columns)
+            carrying.columns = answer.columns;
+        carried_.insert(lookupKey,
+                        Remembered{answer.columns, answer.rows.mid(it->begin, it->count)});
+        ++carrying.keys;
+    }
+}
+
+std::shared_ptr<const ColumnIndex> LookupCache::carriedColumns(const KeyedLookup& lookup) const {
+    const auto it = carrying_.constFind(&lookup);
+    return it == carrying_.constEnd() ? nullptr : it->columns;
+}
+
+void LookupCache::stopCarrying(const KeyedLookup& lookup, Carrying& carrying) {
+    carrying.off = true;
+    carrying.keys = 0;
+    carried_.removeIf([&lookup](const QHash<LookupKey, Remembered>::iterator& it) {
+        return it.key().lookup == &lookup;
+    });
+}
+
 void LookupCache::forget(Reuse scope) {
     // Asked for every line, mostly with nothing to forget.
     if (!forRow_.isEmpty())
@@ -131,6 +202,8 @@ void LookupCache::forget(Reuse scope) {
     if (scope == Reuse::ForExport) {
         forExport_.clear();
         forgetPrefetched();
+        carried_.clear();
+        carrying_.clear();
     }
 }
 

@@ -75,7 +75,18 @@ public:
     // The rows of a key asked ahead; nothing when the key was not.
     std::optional<LookupRows> findPrefetched(const LookupKey& key) const;
 
-    // Forgets the rows of this scope (ForExport: all of them, also those asked ahead).
+    // Rows asked ahead for earlier blocks, carried into the next ones where keys come again (a
+    // class, a key code shared by many rows): the carried rows of these keys join the rows asked
+    // ahead as one answer, and the keys left are given back to be asked. A lookup whose keys
+    // rarely come again (a row's own id) is no longer carried.
+    QStringList reuseCarried(const KeyedLookup& lookup, const QStringList& keys);
+    // Carries the rows just asked ahead for these keys into the next blocks.
+    void carry(const KeyedLookup& lookup, const QStringList& keys);
+    // The columns of the lookup's carried answers; none when nothing was carried.
+    std::shared_ptr<const ColumnIndex> carriedColumns(const KeyedLookup& lookup) const;
+
+    // Forgets the rows of this scope (ForExport: all of them, also those asked ahead and
+    // carried).
     void forget(Reuse scope);
     void forgetPrefetched();
     // The rows asked ahead, handed over whole (this cache then has none).
@@ -89,9 +100,19 @@ private:
     };
     static LookupRows rowsOf(const Remembered& remembered);
 
+    struct Carrying {
+        bool off = false;
+        int calls = 0;
+        qsizetype keys = 0;
+        std::shared_ptr<const ColumnIndex> columns;
+    };
+    void stopCarrying(const KeyedLookup& lookup, Carrying& carrying);
+
     QHash<LookupKey, Remembered> forRow_;
     QHash<LookupKey, Remembered> forExport_;
     PrefetchedRows prefetched_;
+    QHash<LookupKey, Remembered> carried_;
+    QHash<const KeyedLookup*, Carrying> carrying_;
 };
 
 } // namespace db

@@ -267,11 +267,19 @@ void QueryDataSet::usePrefetched(PrefetchedRows rows) {
 }
 
 void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& keys) {
-    const PrefetchKeys wanted = prefetchKeys(keyedLookup, keys);
+    PrefetchKeys wanted = prefetchKeys(keyedLookup, keys);
+    // What an earlier block asked for keys that come again is taken again, not asked.
+    wanted.together = lookups_.reuseCarried(keyedLookup, wanted.together);
     const QString batchSql = keyedLookup.batchSql(BatchKeys);
-    // Keys that match nothing are not asked; they take the columns of the first answer, or of
-    // a batch of NULLs when there is none.
+    // Keys that match nothing are not asked; they take the columns of the lookup's answers, of
+    // the first answer, or of a batch of NULLs when there is none.
     bool noRowsKept = wanted.matchingNothing.isEmpty();
+    if (!noRowsKept) {
+        if (const auto columns = lookups_.carriedColumns(keyedLookup)) {
+            lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns);
+            noRowsKept = true;
+        }
+    }
     for (qsizetype from = 0; from < qMax<qsizetype>(wanted.together.size(), noRowsKept ? 0 : 1);
          from += BatchKeys) {
         const QStringList batch = wanted.together.mid(from, BatchKeys);
@@ -286,7 +294,8 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
             lookup(batchSql, std::move(params));
             bufferRest();
             const std::shared_ptr<const ColumnIndex> columns = columns_;
-            lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows());
+            lookups_.carry(keyedLookup,
+                           lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows()));
             if (!noRowsKept) {
                 lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns);
                 noRowsKept = true;

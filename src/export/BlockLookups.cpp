@@ -37,6 +37,9 @@ BlockLookups::BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
     : layout_(layout), work_(work), observer_(observer) {
     if (ahead && !layout.rowLookups.isEmpty())
         lanes_ = ahead->openLanes();
+    // Rows carried from block to block serve one file: key tables are read afresh for every file.
+    for (LookaheadLane* lane : lanes_)
+        lane->data().forgetLookups(db::Reuse::ForExport);
 }
 
 BlockLookups::~BlockLookups() {

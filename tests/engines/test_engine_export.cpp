@@ -12,10 +12,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 using Backend = TestDatabase::Backend;
 
@@ -124,6 +128,7 @@ private slots:
     void fullExportMatches();
     void blocksGiveWhatEachLineAsksAlone_data();
     void blocksGiveWhatEachLineAsksAlone();
+    void rowsCarriedAcrossBlocksServeOneFile();
     void furtherAddressesAreThoseTheDatabaseLeaves_data();
     void furtherAddressesAreThoseTheDatabaseLeaves();
     void fewConnectionsStillExport_data();
@@ -256,6 +261,38 @@ void TestEngineExport::blocksGiveWhatEachLineAsksAlone() {
     QCOMPARE(inBlocks.size(), alone.size());
     for (qsizetype i = 0; i < alone.size(); ++i)
         QCOMPARE(inBlocks[i], alone[i]);
+}
+
+void TestEngineExport::rowsCarriedAcrossBlocksServeOneFile() {
+    // Rows of keys that many students share (their class's teacher, a key code) are taken from
+    // block to block instead of asked again; they must not outlive their file. The same
+    // connections write the career file, the class teachers change, and they write it again: the
+    // second file is what fresh connections write.
+    const TestDatabase db = demoDatabase(Backend::Sqlite, u"carried"_s, 300, 1);
+    const BlockMode mode{7, true, {}};
+    QTemporaryDir dir;
+    const auto write = [&](Connected& connected, const QString& folder) {
+        RecordingMessenger messenger;
+        OIWriteExport writer(messenger);
+        writer.setBlockRows(mode.rows);
+        writer.setLookupsAhead(&connected.ahead);
+        const QString path = dir.filePath(folder) + u'/';
+        QDir().mkpath(path);
+        [&] {
+            QVERIFY(writer.WriteExportFile(connected.work, connected.rows, path, u"Laufbahn"_s,
+                                           QString(), 1, false));
+        }();
+        return readLines(OIWriteExport::exportFileName(path, u"Laufbahn"_s, 1));
+    };
+    Connected connected(db);
+    const QStringList before = write(connected, u"vorher"_s);
+    QSqlQuery update(connected.work.database());
+    QVERIFY2(update.exec(u"update lehrer set le_kuerzel = le_kuerzel || 'X'"_s),
+             qPrintable(update.lastError().text()));
+    const QStringList after = write(connected, u"nachher"_s);
+    QCOMPARE(after,
+             exportTable(db, u"Laufbahn"_s, dir.filePath(u"frisch"_s), QString(), 1, false, mode));
+    QVERIFY(after != before);
 }
 
 void TestEngineExport::furtherAddressesAreThoseTheDatabaseLeaves_data() {
