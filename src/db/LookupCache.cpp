@@ -43,12 +43,12 @@ void LookupCache::remember(const LookupKey& key, Reuse reuse,
     remembered.insert(key, Remembered{columns, std::move(rows)});
 }
 
-QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
-                                            const std::shared_ptr<const ColumnIndex>& columns,
-                                            QList<QStringList> rows) {
+void LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
+                                     const std::shared_ptr<const ColumnIndex>& columns,
+                                     QList<QStringList> rows) {
     const int keyColumn = columns ? columns->indexOf(lookup.answerColumn()) : -1;
     if (keyColumn < 0)
-        return {};
+        return;
     // The rows grouped by the exact text of their key, each key's rows in the lookup's order.
     const RowOrder& order = lookup.rowOrder();
     std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
@@ -90,7 +90,7 @@ QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QSt
             looseFormsAsked.insert(KeyedLookup::looseForm(key));
         for (const QString& form : std::as_const(looseFormsLeft)) {
             if (!looseFormsAsked.contains(form))
-                return {};
+                return;
         }
         groups.removeIf([&](const Group& group) {
             return looseFormsLeft.contains(KeyedLookup::looseForm(group.key));
@@ -98,17 +98,13 @@ QStringList LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QSt
     }
     const int answer = int(prefetched_.answers_.size());
     prefetched_.answers_.push_back({columns, std::move(rows)});
-    QSet<QString> keptKeys;
+    const PrefetchedRows::Answer& kept = prefetched_.answers_.back();
+    Carrying& carrying = carrying_[&lookup];
     for (const Group& group : std::as_const(groups)) {
-        prefetched_.keys_.insert(LookupKey(lookup, group.key), {answer, group.begin, group.count});
-        keptKeys.insert(group.key);
+        const LookupKey key(lookup, group.key);
+        carry(lookup, carrying, key, kept, group.begin, group.count);
+        prefetched_.keys_.insert(key, {answer, group.begin, group.count});
     }
-    QStringList kept;
-    for (const QString& key : keys) {
-        if (keptKeys.contains(key))
-            kept.append(key);
-    }
-    return kept;
 }
 
 void LookupCache::rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
@@ -160,26 +156,18 @@ QStringList LookupCache::reuseCarried(const KeyedLookup& lookup, const QStringLi
     return left;
 }
 
-void LookupCache::carry(const KeyedLookup& lookup, const QStringList& keys) {
-    Carrying& carrying = carrying_[&lookup];
+void LookupCache::carry(const KeyedLookup& lookup, Carrying& carrying, const LookupKey& key,
+                        const PrefetchedRows::Answer& answer, qsizetype begin, qsizetype count) {
     if (carrying.off)
         return;
-    for (const QString& key : keys) {
-        const LookupKey lookupKey(lookup, key);
-        const auto it = prefetched_.keys_.constFind(lookupKey);
-        if (it == prefetched_.keys_.constEnd())
-            continue;
-        if (carrying.keys >= MaxCarriedKeys) {
-            stopCarrying(lookup, carrying);
-            return;
-        }
-        const PrefetchedRows::Answer& answer = prefetched_.answers_[std::size_t(it->answer)];
-        if (!carrying.columns)
-            carrying.columns = answer.columns;
-        carried_.insert(lookupKey,
-                        Remembered{answer.columns, answer.rows.mid(it->begin, it->count)});
-        ++carrying.keys;
+    if (carrying.keys >= MaxCarriedKeys) {
+        stopCarrying(lookup, carrying);
+        return;
     }
+    if (!carrying.columns)
+        carrying.columns = answer.columns;
+    carried_.insert(key, Remembered{answer.columns, answer.rows.mid(begin, count)});
+    ++carrying.keys;
 }
 
 std::shared_ptr<const ColumnIndex> LookupCache::carriedColumns(const KeyedLookup& lookup) const {

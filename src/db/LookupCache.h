@@ -65,10 +65,11 @@ public:
     // rows whose key reads exactly as the key), in the lookup's row order. A row whose key reads
     // as none of the keys was matched loosely (case, accents, trailing blanks): the keys of its
     // loose form are not kept, and when there is none such, or the answer lacks the key column,
-    // nothing is. Gives the keys it kept; the others are asked alone.
-    QStringList rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
-                                   const std::shared_ptr<const ColumnIndex>& columns,
-                                   QList<QStringList> rows);
+    // nothing is; the others are asked alone. The keys it kept are carried into the next blocks
+    // (reuseCarried).
+    void rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
+                            const std::shared_ptr<const ColumnIndex>& columns,
+                            QList<QStringList> rows);
     // Keeps no rows for keys that bind as NULL, with the columns of the lookup's answer.
     void rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
                         const std::shared_ptr<const ColumnIndex>& columns);
@@ -80,8 +81,6 @@ public:
     // ahead as one answer, and the keys left are given back to be asked. A lookup whose keys
     // rarely come again (a row's own id) is no longer carried.
     QStringList reuseCarried(const KeyedLookup& lookup, const QStringList& keys);
-    // Carries the rows just asked ahead for these keys into the next blocks.
-    void carry(const KeyedLookup& lookup, const QStringList& keys);
     // The columns of the lookup's carried answers; none when nothing was carried.
     std::shared_ptr<const ColumnIndex> carriedColumns(const KeyedLookup& lookup) const;
 
@@ -106,6 +105,9 @@ private:
         qsizetype keys = 0;
         std::shared_ptr<const ColumnIndex> columns;
     };
+    // Carries a key's stretch of an answer just asked ahead into the next blocks.
+    void carry(const KeyedLookup& lookup, Carrying& carrying, const LookupKey& key,
+               const PrefetchedRows::Answer& answer, qsizetype begin, qsizetype count);
     void stopCarrying(const KeyedLookup& lookup, Carrying& carrying);
 
     QHash<LookupKey, Remembered> forRow_;

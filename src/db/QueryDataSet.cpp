@@ -294,8 +294,7 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
             lookup(batchSql, std::move(params));
             bufferRest();
             const std::shared_ptr<const ColumnIndex> columns = columns_;
-            lookups_.carry(keyedLookup,
-                           lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows()));
+            lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows());
             if (!noRowsKept) {
                 lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns);
                 noRowsKept = true;

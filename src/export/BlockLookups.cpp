@@ -92,12 +92,6 @@ void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
     asked_.push_back(std::move(asked));
 }
 
-void BlockLookups::stillWaiting(int rowNumber) {
-    observer_.rowsDone(rowNumber);
-    if (observer_.cancelRequested())
-        throw ExportCancelled();
-}
-
 void BlockLookups::drop(LookaheadLane* lane) {
     retired_.erase(lane);
     lane->drop();
@@ -108,14 +102,14 @@ bool BlockLookups::collect(Asked& asked, int rowNumber) {
     const std::chrono::seconds limit(work_.statementTimeout());
     // The observer hears of progress as often as while a statement of the work query runs.
     while (!lane->waitFor(db::BackgroundCall::TickInterval)) {
-        stillWaiting(rowNumber);
+        observer_.stillAt(rowNumber);
         if (limit.count() > 0 && lane->data().runningFor() >= limit) {
             // Out of time: the block goes to the work data set, which has the same limit.
             lane->stop();
             const auto until = std::chrono::steady_clock::now() + db::BackgroundCall::StopGrace;
             while (!lane->waitFor(db::BackgroundCall::TickInterval) &&
                    std::chrono::steady_clock::now() < until)
-                stillWaiting(rowNumber);
+                observer_.stillAt(rowNumber);
             drop(lane);
             return false;
         }
@@ -129,7 +123,7 @@ bool BlockLookups::collect(Asked& asked, int rowNumber) {
 
 void BlockLookups::askOnWork(const QList<db::RowSnapshot>& block, int rowNumber) {
     // The window repaints, and a cancel is heard, between two statements.
-    prefetch(layout_, work_, block, [&] { stillWaiting(rowNumber); });
+    prefetch(layout_, work_, block, [&] { observer_.stillAt(rowNumber); });
 }
 
 void BlockLookups::handOver(int rowNumber) {

@@ -55,8 +55,6 @@ private:
     // Waits for the lane's rows; false when the lane failed or ran out of time (it is dropped).
     bool collect(Asked& asked, int rowNumber);
     void askOnWork(const QList<db::RowSnapshot>& block, int rowNumber);
-    // Tells the observer of progress and throws ExportCancelled when it asks for a cancel.
-    void stillWaiting(int rowNumber);
     void drop(LookaheadLane* lane);
 
     const ExportLayout& layout_;

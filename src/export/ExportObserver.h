@@ -52,6 +52,9 @@ struct FileChanges {
     QStringList changedKeys;
 };
 
+// Thrown by the frame when the observer asked to stop; the file being written was discarded.
+class ExportCancelled {};
+
 // What the export frame tells while it writes. Every call has a default that does nothing, so
 // an observer takes only what it needs. The frame calls rowsDone() after every line, so an
 // observer that paints or prints must throttle itself.
@@ -79,7 +82,12 @@ public:
     // Asked after every line and while a statement keeps the export waiting: true stops the
     // export there (the statement is cancelled).
     virtual bool cancelRequested() { return false; }
-};
 
-// Thrown by the frame when the observer asked to stop; the file being written was discarded.
-class ExportCancelled {};
+    // While something keeps a file waiting (a statement, a copy, a comparison): the file is still
+    // at rows, and a cancel asked for now throws ExportCancelled.
+    void stillAt(int rows) {
+        rowsDone(rows);
+        if (cancelRequested())
+            throw ExportCancelled();
+    }
+};

@@ -114,11 +114,8 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     try {
         // A statement that keeps the file waiting tells the observer that it is still at
         // rowNumber, and a cancel stops it.
-        const WaitingTicks waiting(work, rows, [this, &rowNumber] {
-            observer_.rowsDone(rowNumber);
-            if (observer_.cancelRequested())
-                throw ExportCancelled();
-        });
+        const WaitingTicks waiting(work, rows,
+                                   [this, &rowNumber] { observer_.stillAt(rowNumber); });
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
@@ -126,7 +123,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         FileComparison comparison(table.fileKeyColumn, table.fileKeyName,
                                   layout.headerChunks.join(QString()), layout.substituteLine,
                                   table.lineNumberColumn);
-        comparison.setProgress([this, &rowNumber] { stillAt(rowNumber); });
+        comparison.setProgress([this, &rowNumber] { observer_.stillAt(rowNumber); });
         const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
         QFile earlierLines;
         if (earlier && !openLines(*earlier, earlierLines))
@@ -205,15 +202,9 @@ bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
     return lines.open(QIODevice::ReadOnly) && lines.readLine().endsWith('\n');
 }
 
-void OIWriteExport::stillAt(int rowNumber) {
-    observer_.rowsDone(rowNumber);
-    if (observer_.cancelRequested())
-        throw ExportCancelled();
-}
-
 void OIWriteExport::copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier,
                               int& rowNumber) {
-    file.copyFrom(lines, [this](int copied) { stillAt(copied); });
+    file.copyFrom(lines, [this](int copied) { observer_.stillAt(copied); });
     for (const LineProblem& problem : earlier.problems)
         observer_.lineProblem(problem);
     rowNumber = earlier.lines;

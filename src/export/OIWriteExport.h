@@ -90,9 +90,6 @@ private:
     // The new file against the one it replaces; copied: the file whose lines it repeats.
     static FileChanges compare(FileComparison& comparison, const WrittenFile* copied,
                                const QString& fileName);
-    // Tells the observer that the file is still at rowNumber, outside the database's waits (a
-    // copy, a comparison); throws ExportCancelled when it asks for a cancel.
-    void stillAt(int rowNumber);
     // Tells the observer of a problem line of the file being written, and keeps it for a copy.
     void lineProblem(const LineProblem& problem);
 
