@@ -10,10 +10,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t interruptedBySignal = 0;
 
 extern "C" void onInterrupt(int) {
-    interrupted = 1;
+    interruptedBySignal = 1;
     // A second Ctrl+C is not kept waiting for the current line.
     std::signal(SIGINT, SIG_DFL);
 }
@@ -40,12 +40,22 @@ void StatusLine::cancelOnInterrupt() {
     std::signal(SIGINT, onInterrupt);
 }
 
+bool StatusLine::interrupted() {
+    return interruptedBySignal != 0;
+}
+
 void StatusLine::show(Kind kind, const QString& text) {
-    clear();
+    const std::lock_guard lock(mutex_);
+    clearLocked();
     lines_.show(kind, text);
 }
 
 void StatusLine::clear() {
+    const std::lock_guard lock(mutex_);
+    clearLocked();
+}
+
+void StatusLine::clearLocked() {
     if (!drawn_)
         return;
     // Back to the line's start and erase to its end.
@@ -55,6 +65,7 @@ void StatusLine::clear() {
 }
 
 void StatusLine::fileStarted(const ExportFileStart& file) {
+    const std::lock_guard lock(mutex_);
     file_ = QFileInfo(file.fileName).fileName();
     school_ = file.school;
     schools_ = file.schools;
@@ -65,6 +76,7 @@ void StatusLine::fileStarted(const ExportFileStart& file) {
 }
 
 void StatusLine::rowsDone(int rows) {
+    const std::lock_guard lock(mutex_);
     rowsDone_ = rows;
     pauses_.update(file_, rows);
     if (visible_ && sinceDrawn_.isValid() && sinceDrawn_.elapsed() >= RedrawMs)
@@ -72,11 +84,8 @@ void StatusLine::rowsDone(int rows) {
 }
 
 void StatusLine::fileFinished(int rows) {
+    const std::lock_guard lock(mutex_);
     pauses_.update(file_, rows);
-}
-
-bool StatusLine::cancelRequested() {
-    return interrupted != 0;
 }
 
 void StatusLine::draw() {

@@ -3,7 +3,9 @@
 #include "DbError.h"
 #include "DefaultPassword.h"
 #include "ExportCommands.h"
+#include "ExportJob.h"
 #include "ExportTables.h"
+#include "LeftBehind.h"
 #include "QueryDataSet.h"
 #include "StatusLine.h"
 #include "TimeLimits.h"
@@ -62,8 +64,8 @@ int main(int argc, char* argv[]) {
             "Einstellung des Standardpassworts.\n"
             "Jeder Export schreibt neben die Dateien das Exportprotokoll "
             "Exportprotokoll.log.\n"
-            "Strg+C bricht den Export ab, auch während die Datenbank antwortet; ein zweites "
-            "Strg+C beendet das Programm sofort.\n\n") +
+            "Strg+C bricht den Export ab, auch während die Datenbank antwortet oder die "
+            "Anmeldung wartet; ein zweites Strg+C beendet das Programm sofort.\n\n") +
         QString::fromUtf8(ExitCodesHelp));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -151,50 +153,66 @@ int main(int argc, char* argv[]) {
         db::ConnectionString::build(password, parser.value(userOption), parser.value(dsnOption)),
         loginSeconds);
 
-    db::QueryDataSet rows(QStringLiteral("Query1"));
-    db::QueryDataSet work(QStringLiteral("Querytmp"));
-    LookupConnections lookupsAhead;
-    try {
-        rows.connect(connectionString);
-        work.connect(connectionString);
-        // Opened by every export command.
-        lookupsAhead.setConnectionString(connectionString);
-    } catch (const db::DbError& e) {
-        messenger.show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
-        messenger.show(Messenger::Kind::Error, e.message());
-        return ConnectFailed;
-    }
-
     StatusLine status(messenger, StatusLine::stderrIsTerminal() && !parser.isSet(quietOption));
-    StatusLine::cancelOnInterrupt();
-    ExportCommands commands(work, rows, status, &status);
-    commands.askLookupsAheadOn(lookupsAhead);
+    ExportJob job({std::make_unique<db::QueryDataSet>(QStringLiteral("Querytmp")),
+                   std::make_unique<db::QueryDataSet>(QStringLiteral("Query1"))},
+                  status, &status);
+    ExportCommands& commands = job.commands();
     commands.holdFolderLock(folderLock);
     commands.setStatementTimeout(statementSeconds,
                                  QStringLiteral("die Option --statement-timeout"));
+    job.lookupsAhead().setConnectionString(connectionString);
     const bool severalSchools = parser.isSet(multiOption);
+    bool connectFailed = false;
     bool ok = true;
     bool cancelled = false;
     bool noSchool = false;
     int problemLines = 0;
-    const auto finished = [&](bool commandOk) {
-        ok = commandOk && ok;
-        cancelled = commands.cancelled();
-        noSchool = commands.noSchool();
-        problemLines += commands.problemLines();
-        if (!commands.lastFailure().isEmpty() && !commands.failureShown())
-            status.show(Messenger::Kind::Error, commands.lastFailure());
-    };
-    if (tables.isEmpty()) {
-        finished(commands.exportAll(exportPath, severalSchools));
-    } else {
-        for (const QString& table : tables) {
-            finished(commands.exportSelected(exportPath, table, severalSchools));
-            // Every other table would find no school either.
-            if (cancelled || noSchool)
-                break;
+    // On the export thread, the login too: Ctrl+C ends a login that keeps the program waiting.
+    job.start([&](ExportCommands& c) {
+        try {
+            job.rows().connect(connectionString);
+            job.work().connect(connectionString);
+        } catch (const db::DbError& e) {
+            connectFailed = true;
+            status.show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
+            status.show(Messenger::Kind::Error, e.message());
+            return;
         }
+        const auto finished = [&](bool commandOk) {
+            ok = commandOk && ok;
+            cancelled = c.cancelled();
+            noSchool = c.noSchool();
+            problemLines += c.problemLines();
+            if (!c.lastFailure().isEmpty() && !c.failureShown())
+                status.show(Messenger::Kind::Error, c.lastFailure());
+        };
+        if (tables.isEmpty()) {
+            finished(c.exportAll(exportPath, severalSchools));
+        } else {
+            for (const QString& table : tables) {
+                finished(c.exportSelected(exportPath, table, severalSchools));
+                // Every other table would find no school either.
+                if (cancelled || noSchool || job.stopRequested())
+                    break;
+            }
+        }
+    });
+    StatusLine::cancelOnInterrupt();
+    ExportJob::State state = ExportJob::State::Running;
+    while ((state = job.check()) == ExportJob::State::Running) {
+        job.waitFor(std::chrono::milliseconds(50));
+        if (StatusLine::interrupted() && !job.stopRequested())
+            job.requestStop();
     }
+    if (state == ExportJob::State::GivenUp) {
+        // The export thread stays inside the driver: the program ends without waiting for it,
+        // and without the destructors of what it uses.
+        status.clear();
+        LeftBehind::exitProcess(commands.timedOut() ? ExportFailed : Cancelled);
+    }
+    if (connectFailed)
+        return ConnectFailed;
     status.clear();
     if (parser.isSet(pauseOption))
         messenger.show(Messenger::Kind::Information, status.pauses().summary());

@@ -3,11 +3,10 @@
 #include "ConnectFailure.h"
 #include "ConnectionString.h"
 #include "DbError.h"
+#include "OdbcDiagnostics.h"
+#include "OdbcEnvironment.h"
 
-#include <QAtomicInt>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QVariant>
+#include <QFileInfo>
 
 #include <odbcinst.h>
 #include <sql.h>
@@ -17,87 +16,62 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 namespace db {
 
 namespace {
 
-QAtomicInt connectionCounter;
-
 // The PostgreSQL driver's own connection attribute behind its DSN key UseDeclareFetch.
 constexpr SQLINTEGER PsqlOdbcUseDeclareFetch = 65539;
 
-SQLHDBC odbcHandle(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || !handle.constData())
-        return nullptr;
-    return *static_cast<const SQLHDBC*>(handle.constData());
+// The drivers whose needs the program knows; any other gets the plain ODBC login.
+enum class Driver { Sqlite, Postgres, MariaDb, Other };
+
+// By the driver's file name as it reports it ("psqlodbcw.so", "libsqlite3odbc-0.9998.so") or as
+// a DSN names it.
+Driver driverOf(const QString& fileName) {
+    if (fileName.startsWith(QLatin1String("psqlodbc")))
+        return Driver::Postgres;
+    if (fileName.contains(QLatin1String("sqlite3odbc")))
+        return Driver::Sqlite;
+    if (fileName.startsWith(QLatin1String("libmaodbc")))
+        return Driver::MariaDb;
+    return Driver::Other;
 }
 
-// The driver's file name as it reports it ("psqlodbcw.so", "libsqlite3odbc-0.9998.so", ...).
-QByteArray driverName(SQLHDBC hdbc) {
+QString driverName(SQLHDBC hdbc) {
     SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
         return {};
-    return QByteArray(reinterpret_cast<const char*>(name));
+    return QString::fromUtf8(reinterpret_cast<const char*>(name));
 }
 
-bool isPostgresDriver(const QByteArray& name) {
-    return name.startsWith("psqlodbc");
-}
-
-// The SQLite driver hands out a result whole unless the connection string asks it to step
-// through it; only the connection string can say so.
-bool isSqliteDriver(const QByteArray& name) {
-    return name.contains("sqlite3odbc");
-}
-
-bool isMariaDbDriver(const QByteArray& name) {
-    return name.startsWith("libmaodbc");
-}
-
-// The character set the connection hands out texts in, by its collation ("utf8mb4_general_ci").
-QString collation(SQLHDBC hdbc) {
-    SQLWCHAR name[128] = {};
+QString wideInfo(SQLHDBC hdbc, SQLUSMALLINT info) {
+    SQLWCHAR text[128] = {};
     SQLSMALLINT bytes = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(hdbc, SQL_COLLATION_SEQ, name, sizeof name, &bytes)))
+    if (!SQL_SUCCEEDED(SQLGetInfoW(hdbc, info, text, sizeof text, &bytes)))
         return {};
-    return QString(reinterpret_cast<const QChar*>(name),
+    return QString(reinterpret_cast<const QChar*>(text),
                    std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 127));
 }
 
-// Added to every connection string; drivers ignore the keys they do not know. The PostgreSQL
-// driver takes its logging from the system's driver entry (Debian's says CommLog=1) and the DSN:
-// it would write every statement and every value it hands out to a file in /tmp. These keys turn
-// it off for the connection.
-constexpr const char* NoDriverLog = ";CommLog=0;Debug=0";
-// MariaDB's driver (3.1) leaves the login timeout of ODBC to the TCP connect alone: a server that
-// accepts but does not answer keeps the login waiting for good. Its own key limits the login.
-QString mariadbLoginLimit(int seconds) {
-    return QStringLiteral(";CONN_TIMEOUT=%1").arg(seconds);
-}
-
-// The SQLite driver's keys: step through every result (StepAPI), and wait no longer than 200 ms
-// for a writer's lock before reporting the database as locked (Timeout; else 100 s, which no
-// cancel reaches): the statement is asked again until it runs or is stopped (see OdbcStatement).
-constexpr const char* SqliteOptions = ";StepAPI=1;Timeout=200";
-
 // The file of the driver that a DSN names (its Driver entry: a path, or a driver of
 // odbcinst.ini); empty when it cannot be told before connecting.
-QByteArray dsnDriverFile(const QString& dsn) {
+QString dsnDriverFile(const QString& dsn) {
     char value[1024] = {};
     if (SQLGetPrivateProfileString(dsn.toUtf8().constData(), "Driver", "", value, sizeof value,
                                    "ODBC.INI") <= 0)
         return {};
     const QByteArray driver(value);
     if (driver.contains('/'))
-        return driver;
+        return QFileInfo(QString::fromUtf8(driver)).fileName();
     char file[1024] = {};
     if (SQLGetPrivateProfileString(driver.constData(), "Driver", "", file, sizeof file,
                                    "ODBCINST.INI") <= 0)
         return {};
-    return QByteArray(file);
+    return QFileInfo(QString::fromUtf8(file)).fileName();
 }
 
 // SQLite runs in this process, in the library its ODBC driver loads, and keeps statistics of
@@ -109,10 +83,87 @@ void leaveSqliteUncounted() {
     std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
-} // namespace
+// A value that a driver's parser of "key=value;" could take for more keys.
+bool looksLikeKeys(const QString& value) {
+    return value.contains(u';') || value.contains(u'{') || value.contains(u'}');
+}
 
-Connection::Connection()
-    : name_(QStringLiteral("orvandis-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+// The keys the program adds for the drivers it knows; drivers ignore the keys they do not know.
+// The PostgreSQL driver takes its logging from the system's driver entry (Debian's says
+// CommLog=1) and the DSN: it would write every statement and every value it hands out to a file
+// in /tmp. MariaDB's driver (3.1) leaves the login timeout of ODBC to the TCP connect alone: a
+// server that accepts but does not answer keeps the login waiting for good; its own key limits
+// the login. The SQLite driver steps through every result (StepAPI), and waits no longer than
+// 200 ms for a writer's lock before reporting the database as locked (Timeout; else 100 s, which
+// no cancel reaches): the statement is asked again until it runs or is stopped.
+QString keysOfOurs(Driver driver, int loginSeconds) {
+    QString keys = QStringLiteral(";CommLog=0;Debug=0;CONN_TIMEOUT=%1").arg(loginSeconds);
+    if (driver == Driver::Sqlite)
+        keys += QStringLiteral(";StepAPI=1;Timeout=200");
+    return keys;
+}
+
+std::u16string wide(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          std::size_t(text.size()));
+}
+
+SQLWCHAR* sqlText(std::u16string& text) {
+    return reinterpret_cast<SQLWCHAR*>(text.data());
+}
+
+// The login's texts are wiped once the driver has them.
+void wipe(std::u16string& text) {
+    std::fill(text.begin(), text.end(), u'\0');
+}
+
+[[noreturn]] void failLogin(SQLHDBC hdbc, const QString& dsn) {
+    const OdbcDiagnostics diagnostics = odbcDiagnostics(SQL_HANDLE_DBC, hdbc);
+    QString driverText = diagnostics.text;
+    if (!diagnostics.sqlState.isEmpty())
+        driverText += QStringLiteral(" (SQLSTATE %1)").arg(diagnostics.sqlState);
+    throw DbError(QStringLiteral("Verbindung zur Datenquelle \"%1\" fehlgeschlagen: %2")
+                      .arg(dsn, connectFailure(driverText, dsn)),
+                  diagnostics.sqlState);
+}
+
+// Logs in with the login where the driver cannot misread it: the PostgreSQL and MariaDB drivers
+// take braced values whole; the SQLite driver knows no braces (it needs keys of ours, so a login
+// it would misread is refused; it has no logins anyway); any other driver gets the login as
+// SQLConnect's own arguments, which no driver parses.
+void logIn(SQLHDBC hdbc, Driver driver, const QString& dsn, const QString& user,
+           const QString& password, int loginSeconds) {
+    const bool misreadable = looksLikeKeys(user) || looksLikeKeys(password);
+    SQLRETURN r;
+    if (driver == Driver::Other) {
+        std::u16string name = wide(dsn), uid = wide(user), pwd = wide(password);
+        r = SQLConnectW(hdbc, sqlText(name), SQL_NTS, sqlText(uid), SQLSMALLINT(uid.size()),
+                        sqlText(pwd), SQLSMALLINT(pwd.size()));
+        wipe(pwd);
+    } else {
+        if (misreadable && driver == Driver::Sqlite)
+            throw DbError(
+                QStringLiteral("Verbindung zur Datenquelle \"%1\" fehlgeschlagen: Benutzername "
+                               "und Passwort dürfen für diese Datenquelle keines der Zeichen ; "
+                               "{ } enthalten, da ihr ODBC-Treiber sie sonst als weitere "
+                               "Angaben der Verbindung lesen würde.")
+                    .arg(dsn));
+        const bool braces = driver != Driver::Sqlite;
+        const auto value = [braces](const QString& v) {
+            return braces ? ConnectionString::odbcValue(v) : v;
+        };
+        std::u16string keys =
+            wide(QStringLiteral("DSN=") + value(dsn) + QStringLiteral(";UID=") + value(user) +
+                 QStringLiteral(";PWD=") + value(password) + keysOfOurs(driver, loginSeconds));
+        r = SQLDriverConnectW(hdbc, nullptr, sqlText(keys), SQLSMALLINT(keys.size()), nullptr, 0,
+                              nullptr, SQL_DRIVER_NOPROMPT);
+        wipe(keys);
+    }
+    if (!SQL_SUCCEEDED(r))
+        failLogin(hdbc, dsn);
+}
+
+} // namespace
 
 Connection::~Connection() {
     close();
@@ -122,40 +173,42 @@ void Connection::open(const QString& connectionString) {
     close();
     leaveSqliteUncounted();
     const ConnectionString cs(connectionString);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-    // The ODBC plugin joins DSN, UID and PWD into one string without quoting them, so values
-    // that hold ";" or braces are braced here to arrive at the driver whole.
-    const QString dataSource = ConnectionString::odbcValue(cs.dataSource()) +
-                               QLatin1String(NoDriverLog) + mariadbLoginLimit(cs.connectTimeout());
+    const QString dsn = cs.dataSource();
+    const int loginSeconds = cs.connectTimeout();
+
+    SQLHDBC hdbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, odbcEnvironment(), &hdbc)))
+        throw DbError(QStringLiteral("Verbindung zur Datenquelle \"%1\" fehlgeschlagen: keine "
+                                     "Verbindung möglich")
+                          .arg(dsn));
+    // Freed again unless the connection is made.
+    struct Handle {
+        SQLHDBC hdbc;
+        bool connected = false;
+        ~Handle() {
+            if (!hdbc)
+                return;
+            if (connected)
+                SQLDisconnect(hdbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
+        }
+    } handle{hdbc};
+    SQLSetConnectAttr(hdbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(SQLULEN(loginSeconds)), 0);
     // The SQLite driver takes its keys at connecting only; where the DSN tells that it is the
     // one, the first connection has them (a second one would meet a writer's lock unprepared).
-    const bool sqliteAtOnce = isSqliteDriver(dsnDriverFile(cs.dataSource()));
-    db.setDatabaseName(sqliteAtOnce ? dataSource + QLatin1String(SqliteOptions) : dataSource);
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(cs.connectTimeout()));
-    db.setUserName(ConnectionString::odbcValue(cs.userId()));
-    db.setPassword(ConnectionString::odbcValue(cs.password()));
-    const auto fail = [&] {
-        const QString reason = connectFailure(db.lastError().text(), cs.dataSource());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-        throw DbError(QStringLiteral("Verbindung zur Datenquelle \"%1\" fehlgeschlagen: %2")
-                          .arg(cs.dataSource(), reason));
-    };
-    if (!db.open())
-        fail();
-    const QByteArray driver = driverName(odbcHandle(db));
-    if (isSqliteDriver(driver) && !sqliteAtOnce) {
-        // Again with the keys, whatever the DSN says: the plugin passes "DSN=...;key=value" on
-        // as it is.
-        db.close();
-        db.setDatabaseName(dataSource + QLatin1String(SqliteOptions));
-        if (!db.open())
-            fail();
+    const Driver expected = driverOf(dsnDriverFile(dsn));
+    logIn(hdbc, expected, dsn, cs.userId(), cs.password(), loginSeconds);
+    handle.connected = true;
+    const Driver driver = driverOf(driverName(hdbc));
+    if (driver == Driver::Sqlite && expected != Driver::Sqlite) {
+        // Again with its keys, whatever the DSN says.
+        SQLDisconnect(hdbc);
+        handle.connected = false;
+        logIn(hdbc, driver, dsn, cs.userId(), cs.password(), loginSeconds);
+        handle.connected = true;
     }
-    // Forget the password now that the driver has it.
-    db.setPassword(QString());
-    hdbc_ = odbcHandle(db);
-    asksAgainWhenLocked_ = isSqliteDriver(driver);
+    asksAgainWhenLocked_ = driver == Driver::Sqlite;
 
     // MariaDB's driver converts every text it hands out as UTF-16 through a converter it opens
     // anew for each value, which costs more than the rest of the export together; SQLite's
@@ -163,35 +216,33 @@ void Connection::open(const QString& connectionString) {
     // UTF-8 are taken as its bytes instead and decoded by Qt: SQLite's always, MariaDB's on a
     // UTF-8 connection (the driver's character set may be any other, its DSN key CHARSET, which
     // it alone converts right).
-    holdsWholeResults_ = isMariaDbDriver(driver);
-    textsAsUtf8_ = isSqliteDriver(driver) ||
-                   (isMariaDbDriver(driver) &&
-                    collation(hdbc_).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive));
+    holdsWholeResults_ = driver == Driver::MariaDb;
+    textsAsUtf8_ = driver == Driver::Sqlite ||
+                   (driver == Driver::MariaDb &&
+                    wideInfo(hdbc, SQL_COLLATION_SEQ).startsWith(QLatin1String("utf8"),
+                                                                  Qt::CaseInsensitive));
+    identifierQuote_ = wideInfo(hdbc, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
 
     // The attribute number is the PostgreSQL driver's own; another driver may mean something
     // else by it. It works whether the DSN set UseDeclareFetch or not.
-    streamsByAttribute_ = isPostgresDriver(driver);
+    streamsByAttribute_ = driver == Driver::Postgres;
     declareFetch_ = false;
     if (streamsByAttribute_) {
         SQLINTEGER value = 0;
-        if (SQL_SUCCEEDED(SQLGetConnectAttr(hdbc_, PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
             declareFetch_ = value != 0;
     }
+    handle.hdbc = nullptr;
+    hdbc_ = hdbc;
+    canceller_.resume();
 }
 
-void Connection::close() {
-    hdbc_ = nullptr;
-    if (!QSqlDatabase::contains(name_))
+void Connection::close() noexcept {
+    if (!hdbc_)
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name_);
-}
-
-bool Connection::isOpen() const {
-    return hdbc_ != nullptr;
+    SQLHDBC hdbc = std::exchange(hdbc_, nullptr);
+    SQLDisconnect(hdbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
 }
 
 bool Connection::isDead() const {
@@ -211,12 +262,12 @@ void Connection::allowStreaming(bool allow) {
         declareFetch_ = allow;
 }
 
-void* Connection::nativeHandle() const {
-    return hdbc_;
-}
-
-QSqlDatabase Connection::database() const {
-    return QSqlDatabase::database(name_, false);
+QString Connection::quotedIdentifier(const QString& name) const {
+    if (identifierQuote_.isEmpty())
+        return name;
+    QString quoted = name;
+    quoted.replace(identifierQuote_, identifierQuote_ + identifierQuote_);
+    return identifierQuote_ + quoted + identifierQuote_;
 }
 
 } // namespace db

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "StatementGate.h"
+#include "StatementCanceller.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 namespace db {
 
-// One ODBC connection, opened from a connection string: the DSN named by "Data Source", with
-// "User ID" and "Password" passed to the driver separately. Each data set owns one.
+// One ODBC connection of our own, opened from a connection string: the DSN named by "Data
+// Source", with "User ID" and "Password" passed to the driver as the login, never as keys it
+// could misread (see open()). Each data set owns one; its statements run on one thread at a
+// time, and its canceller stops them from any thread.
 class Connection {
 public:
-    Connection();
+    Connection() = default;
+    // Closes the connection; may wait for the driver to say goodbye to the server.
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -19,9 +21,13 @@ public:
     // Opens the connection; throws DbError with the driver's reason (never the password). The
     // login waits no longer than the string's "Connect Timeout". Whatever the system's driver
     // entry or the DSN say, the PostgreSQL driver writes no log of the connection's traffic.
+    // A user name or password that the driver would read as further keys of the connection
+    // (";", "{", "}" for a driver that knows no braces) is passed where no driver parses it, or
+    // refused where the driver needs keys of ours.
     void open(const QString& connectionString);
-    void close();
-    bool isOpen() const;
+    // Never fails: a connection that cannot say goodbye is gone anyway.
+    void close() noexcept;
+    bool isOpen() const { return hdbc_ != nullptr; }
     // Whether the driver reports the connection as dead (asked after a failure).
     bool isDead() const;
 
@@ -38,8 +44,8 @@ public:
     // a moment and the statement is asked again until it runs or is stopped.
     bool asksAgainWhenLocked() const { return asksAgainWhenLocked_; }
 
-    // Lets the thread that waits for this connection's statements stop them.
-    const StatementGate& gate() const { return gate_; }
+    // Stops this connection's statements from any thread.
+    StatementCanceller& canceller() const { return canceller_; }
 
     // Whether texts are read as the UTF-8 bytes the driver holds rather than converted by it to
     // UTF-16 (see open()).
@@ -49,14 +55,14 @@ public:
     // has no way to stream. A large result is then better read in parts.
     bool holdsWholeResults() const { return holdsWholeResults_; }
 
-    QSqlDatabase database() const;
-    // The ODBC connection handle (SQLHDBC) for statements of the data sets' own; null while
-    // closed. Unlike database(), it serves any thread (one at a time).
-    void* nativeHandle() const;
+    // A table's name as the database quotes identifiers ("schue_sc" → "\"schue_sc\"").
+    QString quotedIdentifier(const QString& name) const;
+
+    // The ODBC connection handle (SQLHDBC) for the statements of the data set; null while
+    // closed.
+    void* handle() const { return hdbc_; }
 
 private:
-    QString name_;
-    // Kept from opening: Qt hands out a database only to the thread that opened it.
     void* hdbc_ = nullptr;
     // Whether the driver is switched by the PostgreSQL driver's attribute, and how it is set now.
     bool streamsByAttribute_ = false;
@@ -64,7 +70,8 @@ private:
     bool textsAsUtf8_ = false;
     bool holdsWholeResults_ = false;
     bool asksAgainWhenLocked_ = false;
-    StatementGate gate_;
+    QString identifierQuote_;
+    mutable StatementCanceller canceller_;
 };
 
 } // namespace db

@@ -106,9 +106,9 @@ struct OdbcStatement::BoundParameters {
 OdbcStatement::OdbcStatement(const Connection& connection, const QString& sql)
     : connection_(connection), bound_(std::make_unique<BoundParameters>()),
       columns_(std::make_shared<const ColumnIndex>()) {
-    const QString table = tableReadBy(sql);
-    if (!table.isEmpty())
-        source_ = QStringLiteral("Tabelle ") + table;
+    table_ = tableReadBy(sql);
+    if (!table_.isEmpty())
+        source_ = QStringLiteral("Tabelle ") + table_;
 }
 
 OdbcStatement::~OdbcStatement() {
@@ -120,12 +120,12 @@ std::unique_ptr<OdbcStatement> OdbcStatement::prepare(const Connection& connecti
                                                       const QString& sql) {
     std::unique_ptr<OdbcStatement> st(new OdbcStatement(connection, sql));
     SQLHSTMT handle = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.nativeHandle(), &handle)))
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle)))
         st->fail(u"keine Anweisung möglich");
     st->handle_ = handle;
     std::u16string text = wideOf(sql);
     // A server may prepare at once, and wait for a lock on the table meanwhile.
-    const StatementGate::Running running(connection.gate(), handle);
+    const StatementCanceller::Running running(connection.canceller(), handle, st->table_);
     SQLRETURN r;
     do {
         r = SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
@@ -135,7 +135,7 @@ std::unique_ptr<OdbcStatement> OdbcStatement::prepare(const Connection& connecti
 }
 
 bool OdbcStatement::lockedByWriter() const {
-    return connection_.asksAgainWhenLocked() && !connection_.gate().stopped() &&
+    return connection_.asksAgainWhenLocked() && !connection_.canceller().stopped() &&
            odbcDiagnostics(SQL_HANDLE_STMT, handle_).nativeError == SqliteBusy;
 }
 
@@ -145,12 +145,12 @@ void OdbcStatement::fail(const char16_t* doing) const {
                              : source_ + QStringLiteral(": ") + QString::fromUtf16(doing);
     const OdbcDiagnostics diagnostics =
         handle_ ? odbcDiagnostics(SQL_HANDLE_STMT, handle_)
-                : odbcDiagnostics(SQL_HANDLE_DBC, connection_.nativeHandle());
+                : odbcDiagnostics(SQL_HANDLE_DBC, connection_.handle());
     const QString message =
         diagnostics.text.isEmpty() ? what : what + QStringLiteral(": ") + diagnostics.text;
-    // A statement the waiting thread stopped fails however the driver words it.
-    if (connection_.gate().stopped())
-        throw StatementStopped(message, diagnostics.sqlState);
+    // A statement that was stopped fails however the driver words it.
+    if (connection_.canceller().stopped())
+        connection_.canceller().throwStopped(message);
     // Class 08 is the connection's failure; some drivers say so without marking it dead.
     if (diagnostics.sqlState.startsWith(QLatin1String("08")) || connection_.isDead())
         throw ConnectionLost(QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen: ") +
@@ -216,7 +216,7 @@ void OdbcStatement::bind(const QList<QueryParam>& params) {
 void OdbcStatement::execute(const QList<QueryParam>& params) {
     closeCursor();
     bind(params);
-    const StatementGate::Running running(connection_.gate(), handle_);
+    const StatementCanceller::Running running(connection_.canceller(), handle_, table_);
     SQLRETURN r;
     do {
         r = SQLExecute(handle_);
@@ -333,7 +333,7 @@ bool OdbcStatement::fetch() {
     SQLRETURN r;
     {
         // A driver that fetches in blocks asks the server for the next one here.
-        const StatementGate::Running running(connection_.gate(), handle_);
+        const StatementCanceller::Running running(connection_.canceller(), handle_, table_);
         r = SQLFetch(handle_);
         // The SQLite driver steps into the database at the first row, where it may meet a
         // writer's lock: the statement is asked again.

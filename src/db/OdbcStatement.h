@@ -18,10 +18,10 @@ class Connection;
 // read as text, each fetched once when it is first asked for (the driver hands them out in
 // column order, each once). Every failure throws DbError, naming the table the statement reads
 // and the driver's words; ConnectionLost when the connection is gone with it, StatementStopped
-// when the connection's gate stopped it. A value the driver cannot convert throws DbError with
+// when the connection's canceller stopped it. A value the driver cannot convert throws DbError with
 // the driver's reason whenever it is asked for; the other values of the row stay readable.
-// Preparing, executing and fetching may wait for the database: each registers with the
-// connection's gate, so that the waiting thread can cancel it.
+// Preparing, executing and fetching may wait for the database: each runs as a statement of the
+// connection's canceller, so that any thread can stop it.
 class OdbcStatement {
 public:
     // Prepares sql on the connection.
@@ -90,7 +90,8 @@ private:
     bool lockedByWriter() const;
 
     const Connection& connection_;
-    // "Tabelle schueler": what the messages name.
+    // The table the statement reads ("schueler"), and "Tabelle schueler": what the messages name.
+    QString table_;
     QString source_;
     void* handle_ = nullptr;
     std::unique_ptr<BoundParameters> bound_;

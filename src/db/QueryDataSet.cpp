@@ -1,6 +1,5 @@
 #include "QueryDataSet.h"
 
-#include "AbandonedCalls.h"
 #include "DbError.h"
 #include "OdbcStatement.h"
 #include "TableRead.h"
@@ -56,29 +55,22 @@ PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
 
 } // namespace
 
-QueryDataSet::Link::~Link() {
-    // Statements must go before their connection.
-    oneOff.reset();
-    statements.clear();
-}
-
-OdbcStatement& QueryDataSet::Link::statementFor(const QString& sql, bool keep) {
+OdbcStatement& QueryDataSet::statementFor(const QString& sql, bool keep) {
     if (keep) {
-        if (const auto it = statements.find(sql); it != statements.end())
+        if (const auto it = statements_.find(sql); it != statements_.end())
             return *it->second;
     }
-    std::unique_ptr<OdbcStatement> st = OdbcStatement::prepare(connection, sql);
+    std::unique_ptr<OdbcStatement> st = OdbcStatement::prepare(connection_, sql);
     if (!keep) {
-        oneOff = std::move(st);
-        return *oneOff;
+        oneOff_ = std::move(st);
+        return *oneOff_;
     }
-    if (statements.size() >= MaxPreparedStatements)
-        statements.clear();
-    return *statements.emplace(sql, std::move(st)).first->second;
+    if (statements_.size() >= MaxPreparedStatements)
+        statements_.clear();
+    return *statements_.emplace(sql, std::move(st)).first->second;
 }
 
-QueryDataSet::QueryDataSet(QString objectName)
-    : objectName_(std::move(objectName)), link_(std::make_shared<Link>()) {}
+QueryDataSet::QueryDataSet(QString objectName) : objectName_(std::move(objectName)) {}
 
 QueryDataSet::~QueryDataSet() {
     disconnect();
@@ -86,70 +78,20 @@ QueryDataSet::~QueryDataSet() {
 
 void QueryDataSet::connect(const QString& connectionString) {
     disconnect();
-    // Connections of statements given up earlier go once those have returned.
-    AbandonedCalls::sweep();
-    link_->connection.open(connectionString);
+    connection_.open(connectionString);
 }
 
-void QueryDataSet::disconnect() {
+void QueryDataSet::dropStatements() noexcept {
     close();
+    oneOff_.reset();
+    statements_.clear();
+}
+
+void QueryDataSet::disconnect() noexcept {
     lookups_.forget(Reuse::ForExport);
-    const std::shared_ptr<Link> link = std::exchange(link_, std::make_shared<Link>());
-    if (!link->connection.isOpen())
-        return;
-    // The statements go first, on a thread of their own: a driver may tell the server goodbye
-    // for each and wait for its answer, which a dead network never gives. Given up after the
-    // grace, they keep the connection until they are gone.
-    auto thread = std::make_unique<CallThread>();
-    thread->start([statements = link] {
-        statements->oneOff.reset();
-        statements->statements.clear();
-    });
-    if (!thread->waitFor(BackgroundCall::StopGrace))
-        AbandonedCalls::add(std::move(thread), link, link->connection.database());
-}
-
-bool QueryDataSet::isConnected() const {
-    return link_->connection.isOpen();
-}
-
-void QueryDataSet::interrupt() {
-    link_->connection.gate().stop();
-}
-
-void QueryDataSet::resume() {
-    link_->connection.gate().open();
-}
-
-std::chrono::milliseconds QueryDataSet::runningFor() const {
-    return link_->connection.gate().runningFor();
-}
-
-void QueryDataSet::runWaiting(std::function<void()> call) {
-    const std::shared_ptr<Link> link = link_;
-    // A stop meant for the statement before is over; a data set that runs inline on another
-    // thread is stopped and resumed by the thread that waits for it.
-    if (background_.waits())
-        link->connection.gate().open();
-    const auto giveUp = [&] {
-        std::unique_ptr<CallThread> thread = background_.takeAbandoned();
-        if (!thread)
-            return;
-        // The statement still runs on the connection: the data set goes on without either.
-        statement_ = nullptr;
-        close();
-        AbandonedCalls::add(std::move(thread), link, link->connection.database());
-        link_ = std::make_shared<Link>();
-    };
-    try {
-        background_.run(std::move(call), [link] { link->connection.gate().stop(); });
-    } catch (const StatementTimedOut& e) {
-        giveUp();
-        throw StatementTimedOut(tableReadBy(sql_), e.seconds());
-    } catch (...) {
-        giveUp();
-        throw;
-    }
+    // Statements must go before their connection.
+    dropStatements();
+    connection_.close();
 }
 
 void QueryDataSet::setSql(const QString& sql) {
@@ -164,39 +106,20 @@ void QueryDataSet::setParameters(QList<QueryParam> params) {
 
 void QueryDataSet::execute(Fetch fetch) {
     close();
-    const std::shared_ptr<Link> link = link_;
-    if (!link->connection.isOpen())
+    if (!connection_.isOpen())
         throw ConnectionLost(QStringLiteral("Keine Verbindung zur Datenbank."));
     // Set before prepare and execute: the driver decides at both how the statement runs.
-    link->connection.allowStreaming(fetch == Fetch::Streamed);
-    struct Executed {
-        OdbcStatement* statement = nullptr;
-        bool atEnd = true;
-    };
-    const auto executed = std::make_shared<Executed>();
-    // A server may take long to prepare (a lock) and to answer, and a driver may read the whole
-    // result here.
+    connection_.allowStreaming(fetch == Fetch::Streamed);
+    OdbcStatement& st = statementFor(sql_, !params_.isEmpty());
     try {
-        runWaiting([link, sql = sql_, params = params_, executed] {
-            OdbcStatement& st = link->statementFor(sql, !params.isEmpty());
-            try {
-                st.execute(params);
-                executed->statement = &st;
-                executed->atEnd = !st.fetch();
-            } catch (...) {
-                st.closeCursor();
-                throw;
-            }
-        });
+        st.execute(params_);
+        atEnd_ = !st.fetch();
     } catch (...) {
-        // Cancelled after the statement had answered: its cursor goes now.
-        if (link == link_ && executed->statement)
-            executed->statement->closeCursor();
+        st.closeCursor();
         throw;
     }
-    statement_ = executed->statement;
+    statement_ = &st;
     columns_ = statement_->columns();
-    atEnd_ = executed->atEnd;
     streamed_ = fetch == Fetch::Streamed;
 }
 
@@ -317,19 +240,9 @@ QString QueryDataSet::prefetchedField(const KeyedLookup& keyedLookup, const QStr
 }
 
 void QueryDataSet::close() noexcept {
-    if (OdbcStatement* const statement = std::exchange(statement_, nullptr)) {
-        // Closing a server's cursor halfway is a round trip, which a dead network would keep
-        // waiting: while waiting is watched, it is stopped and given up like a statement.
-        if (streamed_ && !atEnd_ && background_.waits()) {
-            try {
-                runWaiting([statement] { statement->closeCursor(); });
-            } catch (...) {
-                // A cursor that cannot be closed belongs to a connection that is gone.
-            }
-        } else {
-            statement->closeCursor();
-        }
-    }
+    // Closing a server's cursor halfway may be a round trip; a stop reaches it as any statement.
+    if (OdbcStatement* const statement = std::exchange(statement_, nullptr))
+        statement->closeCursor();
     columns_.reset();
     atEnd_ = true;
     rowsPassed_ = 0;
@@ -360,27 +273,24 @@ void QueryDataSet::next() {
 void QueryDataSet::bufferRest() {
     if (buffered_ || !statement_)
         return;
-    const auto rows = std::make_shared<QList<QStringList>>();
-    runWaiting([statement = statement_, rows, atEnd = atEnd_]() mutable {
-        while (!atEnd) {
-            rows->append(statement->values());
-            atEnd = !statement->fetch();
-        }
-    });
-    ownRows_ = std::move(*rows);
+    QList<QStringList> rows;
+    while (!atEnd_) {
+        rows.append(statement_->values());
+        atEnd_ = !statement_->fetch();
+    }
+    ownRows_ = std::move(rows);
     rows_ = ownRows_.constData();
     rowCount_ = ownRows_.size();
-    atEnd_ = true;
     buffered_ = true;
     rowPos_ = 0;
 }
 
 QList<RowSnapshot> QueryDataSet::readBlock(int count, Together together) {
-    const auto goesOn = [together, count](const QList<RowSnapshot>& rows, const RowSnapshot& next) {
+    const auto goesOn = [&](const QList<RowSnapshot>& rows, const RowSnapshot& next) {
         return rows.size() < count || (together && together(rows.back(), next));
     };
+    QList<RowSnapshot> block;
     if (buffered_ || !statement_) {
-        QList<RowSnapshot> block;
         while (!eof()) {
             RowSnapshot row = snapshot();
             if (!goesOn(block, row))
@@ -390,26 +300,16 @@ QList<RowSnapshot> QueryDataSet::readBlock(int count, Together together) {
         }
         return block;
     }
-    struct Read {
-        QList<RowSnapshot> rows;
-        bool atEnd = false;
-    };
-    const auto read = std::make_shared<Read>();
-    read->atEnd = atEnd_;
-    // A driver that fetches in blocks makes some rows wait for the server.
-    runWaiting([statement = statement_, columns = columns_, read, count, goesOn] {
-        read->rows.reserve(count);
-        while (!read->atEnd) {
-            RowSnapshot row = snapshotOf(*statement, columns);
-            if (!goesOn(read->rows, row))
-                break;
-            read->rows.append(std::move(row));
-            read->atEnd = !statement->fetch();
-        }
-    });
-    atEnd_ = read->atEnd;
-    rowsPassed_ += int(read->rows.size());
-    return std::move(read->rows);
+    block.reserve(count);
+    while (!atEnd_) {
+        RowSnapshot row = snapshotOf(*statement_, columns_);
+        if (!goesOn(block, row))
+            break;
+        block.append(std::move(row));
+        atEnd_ = !statement_->fetch();
+    }
+    rowsPassed_ += int(block.size());
+    return block;
 }
 
 void QueryDataSet::readRest() {

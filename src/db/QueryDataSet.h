@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BackgroundCall.h"
 #include "ColumnIndex.h"
 #include "Connection.h"
 #include "KeyedLookup.h"
@@ -36,34 +35,20 @@ public:
 
     const QString& objectName() const { return objectName_; }
 
-    // While a tick or a time limit is set, a statement's preparation, its execution with its
-    // first fetch, and the reading of a block or of a whole result at once, run on a worker
-    // thread while this thread calls the tick about every 50 ms until they are done (their
-    // failures come through as ever). The tick must not use this data set. A tick that throws
-    // cancels the statement (SQLCancel) and its exception goes on once the statement has
-    // returned, or at once when the driver does not come back (BackgroundCall): the data set is
-    // then without connection. An empty tick runs everything on the calling thread again.
-    void setWaitingTick(std::function<void()> tick) { background_.setTick(std::move(tick)); }
-    const std::function<void()>& waitingTick() const { return background_.tick(); }
-    // Seconds a statement may keep this thread waiting before it is cancelled and
-    // StatementTimedOut (naming the table) is thrown; 0: no limit.
-    void setStatementTimeout(int seconds) { background_.setTimeLimit(seconds); }
-    int statementTimeout() const { return background_.timeLimit(); }
-
-    // Any thread: stops the statement running now on this data set's connection, and every
-    // further one until this data set runs a statement while waiting (or resume()). Used on a
-    // data set that runs on another thread; never blocks.
-    void interrupt();
-    void resume();
-    // Any thread: how long the statement running now has run; zero while none runs.
-    std::chrono::milliseconds runningFor() const;
+    // Stops this data set's statements from any thread (see StatementCanceller).
+    StatementCanceller& canceller() const { return connection_.canceller(); }
 
     // Connects anew with this connection string (closing any earlier connection).
     void connect(const QString& connectionString);
-    void disconnect();
-    bool isConnected() const;
+    // Never fails; may wait for the driver to say goodbye to the server.
+    void disconnect() noexcept;
+    bool isConnected() const { return connection_.isOpen(); }
     // Whether the driver holds every result whole in memory (Connection::holdsWholeResults()).
-    bool holdsWholeResults() const { return link_->connection.holdsWholeResults(); }
+    bool holdsWholeResults() const { return connection_.holdsWholeResults(); }
+    // A table's name as the database quotes identifiers.
+    QString quotedIdentifier(const QString& name) const {
+        return connection_.quotedIdentifier(name);
+    }
 
     // Replaces the query text; drops the parameters of the previous text.
     void setSql(const QString& sql);
@@ -120,24 +105,13 @@ public:
     QStringList fieldNames() const;
     RowSnapshot snapshot() const;
 
-    QSqlDatabase database() const { return link_->connection.database(); }
-
 private:
     enum class Fetch { Streamed, Whole };
-    // The connection and its statements: all that a statement running on the worker uses. A
-    // statement that is given up keeps them until it returns.
-    struct Link {
-        Connection connection;
-        // Statements with parameters stay prepared per SQL text; one without runs once.
-        std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements;
-        std::unique_ptr<OdbcStatement> oneOff;
-        OdbcStatement& statementFor(const QString& sql, bool keep);
-        ~Link();
-    };
 
+    // Statements with parameters stay prepared per SQL text; one without runs once.
+    OdbcStatement& statementFor(const QString& sql, bool keep);
+    void dropStatements() noexcept;
     void execute(Fetch fetch);
-    // Runs call (which may use nothing of this data set but what it captured) while waiting.
-    void runWaiting(std::function<void()> call);
     // Reads rows that a cache holds, in place.
     void show(const LookupRows& rows);
     // Reads the rest of the result into rows of its own.
@@ -149,8 +123,10 @@ private:
                                   const std::shared_ptr<const ColumnIndex>& columns);
 
     QString objectName_;
-    std::shared_ptr<Link> link_;
-    BackgroundCall background_;
+    // The connection goes after its statements.
+    Connection connection_;
+    std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements_;
+    std::unique_ptr<OdbcStatement> oneOff_;
     LookupCache lookups_;
     QString sql_;
     QList<QueryParam> params_;

@@ -2,55 +2,43 @@
 
 #include "DbError.h"
 
-#include <QSqlDriver>
-
 namespace db {
 
-TableDataSet::TableDataSet()
-    : query_(QStringLiteral("TableX")), model_(std::make_unique<TableModel>()) {}
-
-TableDataSet::~TableDataSet() {
-    disconnect();
-}
+TableDataSet::TableDataSet() : query_(QStringLiteral("TableX")) {}
 
 void TableDataSet::connect(const QString& connectionString) {
-    disconnect();
     query_.connect(connectionString);
 }
 
-void TableDataSet::disconnect() {
-    close();
+void TableDataSet::disconnect() noexcept {
     query_.disconnect();
 }
 
-void TableDataSet::open() {
-    close();
+TablePage TableDataSet::readPage(const QString& table, int first, int count) {
     if (!query_.isConnected())
         throw DbError(QStringLiteral("keine Verbindung zur Datenbank"));
-    const QString table =
-        query_.database().driver()->escapeIdentifier(tableName_, QSqlDriver::TableName);
-    QList<QStringList> rows;
-    query_.open(QStringLiteral("select * from ") + table);
-    const QStringList columns = query_.fieldNames();
-    for (; !query_.eof(); query_.next())
-        rows.append(query_.snapshot().values());
+    TablePage page;
+    try {
+        query_.open(QStringLiteral("select * from ") + query_.quotedIdentifier(table));
+        page.columns = query_.fieldNames();
+        // The rows before the part are stepped over without reading their values.
+        for (int skipped = 0; skipped < first && !query_.eof(); ++skipped)
+            query_.next();
+        for (; int(page.rows.size()) < count && !query_.eof(); query_.next())
+            page.rows.append(query_.snapshot().values());
+    } catch (...) {
+        query_.close();
+        throw;
+    }
     query_.close();
-    model_->reset(columns, std::move(rows));
-    open_ = true;
+    return page;
 }
 
-void TableDataSet::close() {
+int TableDataSet::countRows(const QString& table) {
+    query_.lookup(QStringLiteral("select count(*) as n from ") + query_.quotedIdentifier(table));
+    const int rows = query_.field(u"n").toInt();
     query_.close();
-    model_->clear();
-    open_ = false;
-}
-
-bool TableDataSet::isOpen() const {
-    return open_;
-}
-
-QAbstractItemModel* TableDataSet::model() const {
-    return model_.get();
+    return rows;
 }
 
 } // namespace db

@@ -1,43 +1,40 @@
 #pragma once
 
 #include "QueryDataSet.h"
-#include "TableModel.h"
 
+#include <QList>
 #include <QString>
-
-class QAbstractItemModel;
+#include <QStringList>
 
 namespace db {
 
-// A table data set: every row and column of one table, for a grid to show. The rows are read
-// whole when the table is opened and the result is closed at once, so that no cursor and no
-// transaction stays open on the server while the grid shows them.
+// A part of a table as the grid shows it: its columns and some of its rows, as text.
+struct TablePage {
+    QStringList columns;
+    QList<QStringList> rows;
+};
+
+// The browse table: the rows of one table, read in parts for a grid to show, so that memory does
+// not grow with the table. Every part is a statement of its own whose cursor is closed at once,
+// so that no cursor and no transaction stays open on the server while the grid shows them. It
+// runs on the thread that asks; the window asks on a thread of its own (DatabaseThread).
 class TableDataSet {
 public:
     TableDataSet();
-    ~TableDataSet();
-    TableDataSet(const TableDataSet&) = delete;
-    TableDataSet& operator=(const TableDataSet&) = delete;
 
     void connect(const QString& connectionString);
-    void disconnect();
+    void disconnect() noexcept;
+    bool isConnected() const { return query_.isConnected(); }
+    StatementCanceller& canceller() const { return query_.canceller(); }
 
-    void setTableName(const QString& table) { tableName_ = table; }
-    const QString& tableName() const { return tableName_; }
-
-    // Throws DbError with the database's reason when the table cannot be read.
-    void open();
-    void close();
-    bool isOpen() const;
-
-    // Stays the same object for the data set's whole life; empty while closed.
-    QAbstractItemModel* model() const;
+    // Rows first .. first + count - 1 of the table, in the order the database delivers them
+    // (fewer at its end). Throws DbError with the database's reason when the table cannot be read.
+    TablePage readPage(const QString& table, int first, int count);
+    // The number of rows of the table.
+    int countRows(const QString& table);
 
 private:
     QueryDataSet query_;
-    QString tableName_;
-    std::unique_ptr<TableModel> model_;
-    bool open_ = false;
 };
 
 } // namespace db

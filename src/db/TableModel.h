@@ -1,19 +1,33 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 
-// Rows read into memory for a grid to show, as the layer's text: the grid scrolls through them
-// without a cursor on the database.
+// A table for a grid, held in pages of rows as the layer's text: the grid scrolls through a
+// table of any size while only the pages it showed last are in memory. A row whose page is not
+// there reads empty and asks for it (pageWanted); the owner reads it elsewhere and hands it in.
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    static constexpr int PageRows = 500;
+    // Pages kept at most; the one shown longest ago goes first.
+    static constexpr int KeptPages = 40;
+
     using QAbstractTableModel::QAbstractTableModel;
 
-    void reset(QStringList columns, QList<QStringList> rows);
+    // Called for a page that a row shown needs, once until it is handed in or the table changes.
+    void setPageWanted(std::function<void(int page)> wanted) { pageWanted_ = std::move(wanted); }
+
+    // A new table with its first page; rows: as many as known so far.
+    void reset(QStringList columns, QList<QStringList> firstPage, int rows);
+    void setRowCount(int rows);
+    void setPage(int page, QList<QStringList> rows);
     void clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -23,8 +37,18 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    struct Page {
+        QList<QStringList> rows;
+        quint64 used = 0;
+    };
+    void keep(int page, QList<QStringList> rows);
+
+    std::function<void(int page)> pageWanted_;
     QStringList columns_;
-    QList<QStringList> rows_;
+    int rows_ = 0;
+    mutable QHash<int, Page> pages_;
+    mutable QList<int> wanted_;
+    mutable quint64 clock_ = 0;
 };
 
 } // namespace db

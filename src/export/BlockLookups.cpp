@@ -1,11 +1,9 @@
 #include "BlockLookups.h"
 
-#include "BackgroundCall.h"
 #include "ExportLayout.h"
 #include "RowKey.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -35,26 +33,17 @@ void prefetch(const ExportLayout& layout, db::QueryDataSet& data,
 BlockLookups::BlockLookups(const ExportLayout& layout, db::QueryDataSet& work,
                            LookupConnections* ahead, ExportObserver& observer)
     : layout_(layout), work_(work), observer_(observer) {
-    if (ahead && !layout.rowLookups.isEmpty())
-        lanes_ = ahead->openLanes();
-    // Rows carried from block to block serve one file: key tables are read afresh for every file.
-    for (LookaheadLane* lane : lanes_)
-        lane->data().forgetLookups(db::Reuse::ForExport);
+    if (ahead && !layout.rowLookups.isEmpty()) {
+        for (const auto& lane : ahead->lanes())
+            lanes_.push_back(lane.get());
+    }
 }
 
 BlockLookups::~BlockLookups() {
-    // Tasks run here only when the export ends early: they are cancelled, and given up if their
-    // driver does not come back.
-    for (LookaheadLane* lane : lanes_) {
-        if (lane->busy())
-            lane->stop();
-    }
-    const auto until = std::chrono::steady_clock::now() + db::BackgroundCall::StopGrace;
-    for (LookaheadLane* lane : lanes_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
-        if (lane->busy() && !lane->waitFor(std::max(left, std::chrono::milliseconds(0))))
-            lane->drop();
+    // Tasks run here only when the export ends early.
+    for (const Asked& asked : asked_) {
+        if (asked.lane)
+            asked.lane->stop();
     }
     work_.forgetPrefetched();
 }
@@ -71,13 +60,21 @@ bool BlockLookups::assigned(const LookaheadLane* lane) const {
 void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
     Asked asked{block, nullptr, std::make_shared<db::PrefetchedRows>()};
     for (LookaheadLane* lane : lanes_) {
-        if (!lane->connected() || assigned(lane))
+        if (assigned(lane) || !lane->ready())
             continue;
+        // Rows carried from block to block serve one file: key tables are read afresh for every
+        // file.
+        const bool firstOfFile =
+            std::find(usedForFile_.begin(), usedForFile_.end(), lane) == usedForFile_.end();
+        if (firstOfFile)
+            usedForFile_.push_back(lane);
         // The thread uses only its lane's data set and reads the block, which nobody changes.
         // What it keeps of a failed task goes with it, so that no rows reach another block.
-        lane->start([&layout = layout_, &data = lane->data(), block, rows = asked.rows,
+        lane->start([&layout = layout_, &data = lane->data(), block, rows = asked.rows, firstOfFile,
                      retired = std::exchange(retired_[lane], {})]() mutable {
             retired = db::PrefetchedRows();
+            if (firstOfFile)
+                data.forgetLookups(db::Reuse::ForExport);
             try {
                 prefetch(layout, data, block, [] {});
                 *rows = data.takePrefetched();
@@ -94,26 +91,15 @@ void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
 
 void BlockLookups::drop(LookaheadLane* lane) {
     retired_.erase(lane);
-    lane->drop();
+    lanes_.erase(std::remove(lanes_.begin(), lanes_.end(), lane), lanes_.end());
+    lane->data().disconnect();
 }
 
-bool BlockLookups::collect(Asked& asked, int rowNumber) {
+bool BlockLookups::collect(Asked& asked) {
     LookaheadLane* lane = asked.lane;
-    const std::chrono::seconds limit(work_.statementTimeout());
-    // The observer hears of progress as often as while a statement of the work query runs.
-    while (!lane->waitFor(db::BackgroundCall::TickInterval)) {
-        observer_.stillAt(rowNumber);
-        if (limit.count() > 0 && lane->data().runningFor() >= limit) {
-            // Out of time: the block goes to the work data set, which has the same limit.
-            lane->stop();
-            const auto until = std::chrono::steady_clock::now() + db::BackgroundCall::StopGrace;
-            while (!lane->waitFor(db::BackgroundCall::TickInterval) &&
-                   std::chrono::steady_clock::now() < until)
-                observer_.stillAt(rowNumber);
-            drop(lane);
-            return false;
-        }
-    }
+    // A lane that the database keeps waiting is stopped by the export's watchdog (a cancel, a
+    // time limit), as every statement of the export.
+    lane->wait();
     if (lane->takeFailure()) {
         drop(lane);
         return false;
@@ -121,12 +107,15 @@ bool BlockLookups::collect(Asked& asked, int rowNumber) {
     return true;
 }
 
-void BlockLookups::askOnWork(const QList<db::RowSnapshot>& block, int rowNumber) {
-    // The window repaints, and a cancel is heard, between two statements.
-    prefetch(layout_, work_, block, [&] { observer_.stillAt(rowNumber); });
+void BlockLookups::askOnWork(const QList<db::RowSnapshot>& block) {
+    // A cancel is heard between two statements.
+    prefetch(layout_, work_, block, [&] {
+        if (observer_.cancelRequested())
+            throw ExportCancelled();
+    });
 }
 
-void BlockLookups::handOver(int rowNumber) {
+void BlockLookups::handOver() {
     if (inWorkFrom_)
         retired_[inWorkFrom_] = work_.takePrefetched();
     else
@@ -136,11 +125,11 @@ void BlockLookups::handOver(int rowNumber) {
         return;
     Asked asked = std::move(asked_.front());
     asked_.pop_front();
-    if (asked.lane && collect(asked, rowNumber)) {
+    if (asked.lane && collect(asked)) {
         work_.usePrefetched(std::move(*asked.rows));
         inWorkFrom_ = asked.lane;
     } else if (!layout_.rowLookups.isEmpty()) {
-        askOnWork(asked.block, rowNumber);
+        askOnWork(asked.block);
     }
     if (observer_.cancelRequested())
         throw ExportCancelled();

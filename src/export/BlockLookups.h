@@ -20,15 +20,17 @@ struct ExportLayout;
 // answer is read (SQLite in this process the same, on the machine's other core). Without them, a
 // block's lookups are asked on the work data set right before its lines.
 //
-// An extra connection that fails (lost, or running longer than the work data set's statement
-// time limit) is dropped for the rest of the export, and its block is asked on the work data set:
-// the lines come out the same. Only the work data set's failures end the export.
+// An extra connection that fails (lost, refused) is dropped for the rest of the export, and its
+// block is asked on the work data set: the lines come out the same. Only the work data set's
+// failures end the export; a stop or a time limit reaches every connection alike (the export's
+// watchdog). A lane that is still logging in takes no block yet.
 class BlockLookups {
 public:
     BlockLookups(const ExportLayout& layout, db::QueryDataSet& work, LookupConnections* ahead,
                  ExportObserver& observer);
-    // Stops the tasks still running (an export that ended early) and gives up those that do not
-    // come back; the work data set keeps no prefetched rows.
+    // Stops the tasks still running (an export that ended early) without waiting for them: the
+    // lanes are waited for when the export closes them. The work data set keeps no prefetched
+    // rows.
     ~BlockLookups();
     BlockLookups(const BlockLookups&) = delete;
     BlockLookups& operator=(const BlockLookups&) = delete;
@@ -38,10 +40,9 @@ public:
     // The next block whose lines will be written, after those asked for before.
     void ask(const QList<db::RowSnapshot>& block);
     // Gives the work data set the rows of the first block asked for and not yet handed over,
-    // once they are there. While it waits, the observer hears of progress (rowNumber: the lines
-    // written so far), and a cancel it asks for throws ExportCancelled. A failure of the work
-    // data set (a lost connection, a statement out of time) goes on.
-    void handOver(int rowNumber);
+    // once they are there. A cancel asked for meanwhile throws ExportCancelled; a failure of the
+    // work data set (a lost connection, a stopped statement) goes on.
+    void handOver();
 
 private:
     struct Asked {
@@ -52,9 +53,9 @@ private:
     };
 
     bool assigned(const LookaheadLane* lane) const;
-    // Waits for the lane's rows; false when the lane failed or ran out of time (it is dropped).
-    bool collect(Asked& asked, int rowNumber);
-    void askOnWork(const QList<db::RowSnapshot>& block, int rowNumber);
+    // Waits for the lane's rows; false when the lane failed (it is dropped).
+    bool collect(Asked& asked);
+    void askOnWork(const QList<db::RowSnapshot>& block);
     void drop(LookaheadLane* lane);
 
     const ExportLayout& layout_;
@@ -63,6 +64,8 @@ private:
     ExportObserver& observer_;
     // The blocks asked for, in their order.
     std::deque<Asked> asked_;
+    // The lanes that took a block of this file: the first one forgets what an earlier file left.
+    std::vector<const LookaheadLane*> usedForFile_;
     // The lane whose rows the work data set holds, and per lane the rows of a block already
     // written, which the lane's next task lets go of: memory goes back on the thread that took
     // it, without the threads contending for the allocator's locks.

@@ -1,11 +1,13 @@
 #include "ExportCommands.h"
 
 #include "ExportLeftovers.h"
+#include "StatementCanceller.h"
 #include "ExportPath.h"
 #include "ExportTables.h"
 #include "OIWriteExport.h"
 #include "ValueOrder.h"
-#include "WaitingTicks.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <exception>
@@ -111,17 +113,17 @@ int ExportCommands::TFRMCheckAnzSchulen() {
     const int classes = countRows(ClassSchoolsQuery);
     const int teachers = countRows(TeacherSchoolsQuery);
     if (classes != students || classes != teachers)
-        messenger_.show(Messenger::Kind::Warning, InconsistentSchoolsMessage);
+        show(Messenger::Kind::Warning, InconsistentSchoolsMessage);
     return students;
 }
 
 int ExportCommands::countSchoolsAndWarn() {
     schools_ = TFRMCheckAnzSchulen();
     if (schools_ > 1)
-        messenger_.show(Messenger::Kind::Warning, SeveralSchoolsMessage);
+        show(Messenger::Kind::Warning, SeveralSchoolsMessage);
     if (schools_ == 0) {
         noSchool_ = true;
-        messenger_.show(Messenger::Kind::Warning, NoSchoolMessage);
+        show(Messenger::Kind::Warning, NoSchoolMessage);
     }
     return schools_;
 }
@@ -157,11 +159,51 @@ QStringList ExportCommands::readSchoolIds() {
     return ids;
 }
 
+void ExportCommands::show(Messenger::Kind kind, const QString& text) {
+    {
+        const std::lock_guard lock(reportMutex_);
+        if (abandoned_)
+            return;
+    }
+    messenger_.show(kind, text);
+}
+
+void ExportCommands::showOutcome(const QString& failedMessage) {
+    {
+        const std::lock_guard lock(reportMutex_);
+        outcomeShown_ = true;
+    }
+    if (cancelled_) {
+        restoreIdle();
+        show(Messenger::Kind::Information, CancelledMessage);
+        return;
+    }
+    show(Messenger::Kind::Error, failedMessage);
+    if (timedOut_) {
+        show(Messenger::Kind::Error, lastFailure_);
+        failureShown_ = true;
+    }
+    // Unlocked again, so that the user can mend the cause and try once more.
+    restoreIdle();
+}
+
+bool ExportCommands::writeReport(bool& written) {
+    if (abandoned_)
+        return false;
+    inCommand_ = false;
+    report_.endCommand(outcome_, lastFailure_);
+    // Beside the files, by the same rule as their names: the resolved path, then the name.
+    reportPath_ = exportPath_ + ExportReport::FileName;
+    written = report_.write(reportPath_);
+    return true;
+}
+
 bool ExportCommands::run(const QString& title, const QString& typedPath,
                          const QString& failedMessage,
                          const std::function<bool(const QString& exportPath)>& body) {
     lastFailure_.clear();
     cancelled_ = false;
+    timedOut_ = false;
     folderBusy_ = false;
     noSchool_ = false;
     failureShown_ = false;
@@ -177,73 +219,126 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
         ownLock.emplace(exportPath);
         if (ownLock->tryLock() == ExportFolderLock::Result::Busy) {
             folderBusy_ = true;
-            messenger_.show(Messenger::Kind::Error, ownLock->busyMessage());
+            show(Messenger::Kind::Error, ownLock->busyMessage());
             return false;
         }
         lock = &*ownLock;
     }
-    report_.beginCommand(title, exportPath);
-    // Only a command that holds the folder knows that no export writes there now.
-    if (lock->lockedAt().isValid()) {
-        const QStringList removed = removeExportLeftovers(exportPath, lock->lockedAt());
-        if (!removed.isEmpty())
-            report_.leftoversRemoved(removed);
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return false;
+        inCommand_ = true;
+        outcomeShown_ = false;
+        outcome_ = ExportReport::Outcome::Completed;
+        exportPath_ = exportPath;
+        failedMessage_ = failedMessage;
+        report_.beginCommand(title, exportPath);
+        // Only a command that holds the folder knows that no export writes there now.
+        if (lock->lockedAt().isValid()) {
+            const QStringList removed = removeExportLeftovers(exportPath, lock->lockedAt());
+            if (!removed.isEmpty())
+                report_.leftoversRemoved(removed);
+        }
     }
     bool result = false;
     auto outcome = ExportReport::Outcome::Completed;
-    {
-        // For the time of the command: a statement that keeps it waiting tells the front end, and
-        // none may take longer than the time limit.
-        const WaitingTicks waits(
-            work_, rows_,
-            [this] {
-                waiting();
-                if (cancelRequested())
-                    throw ExportCancelled();
-            },
-            statementTimeout_);
-        if (lookupsAhead_)
-            lookupsAhead_->open();
-        try {
-            result = body(exportPath);
-            if (noSchool_)
-                outcome = ExportReport::Outcome::NoSchool;
-        } catch (const ExportCancelled&) {
-            cancelled_ = true;
-            outcome = ExportReport::Outcome::Cancelled;
-            restoreIdle();
-            messenger_.show(Messenger::Kind::Information, CancelledMessage);
-        } catch (const db::StatementTimedOut& e) {
-            lastFailure_ = failureContext() + timeoutMessage(e, timeoutSetting_);
-            outcome = ExportReport::Outcome::Failed;
-            messenger_.show(Messenger::Kind::Error, failedMessage);
-            messenger_.show(Messenger::Kind::Error, lastFailure_);
-            failureShown_ = true;
-            restoreIdle();
-        } catch (const std::exception& e) {
-            lastFailure_ = failureContext() + QString::fromUtf8(e.what());
-            outcome = ExportReport::Outcome::Failed;
-            messenger_.show(Messenger::Kind::Error, failedMessage);
-            // Unlocked again, so that the user can mend the cause and try once more.
-            restoreIdle();
-        }
-        // No cursor outlives the command, also after a cancel or a failure; a network that
-        // keeps the close waiting is given up like a statement.
-        rows_.close();
-        work_.close();
-        if (lookupsAhead_)
-            lookupsAhead_->close();
+    if (lookupsAhead_)
+        lookupsAhead_->open();
+    try {
+        result = body(exportPath);
+        if (noSchool_)
+            outcome = ExportReport::Outcome::NoSchool;
+    } catch (const ExportCancelled&) {
+        cancelled_ = true;
+    } catch (const db::StatementTimedOut& e) {
+        timedOut_ = true;
+        lastFailure_ = failureContext() + timeoutMessage(e, timeoutSetting_);
+    } catch (const db::StatementStopped&) {
+        // Only a stop of the export stops its statements.
+        cancelled_ = true;
+    } catch (const std::exception& e) {
+        lastFailure_ = failureContext() + QString::fromUtf8(e.what());
     }
-    report_.endCommand(outcome, lastFailure_);
-    // Beside the files, by the same rule as their names: the resolved path, then the name.
-    reportPath_ = exportPath + ExportReport::FileName;
-    const bool written = report_.write(reportPath_);
-    if (report_.problemLines() > 0)
-        messenger_.show(Messenger::Kind::Warning,
-                        problemsMessage(report_.problemLines(), reportPath_, written));
-    else if (!written && report_.filesWritten() > 0)
-        messenger_.show(Messenger::Kind::Warning, reportFailedMessage(reportPath_));
+    if (cancelled_)
+        outcome = ExportReport::Outcome::Cancelled;
+    else if (timedOut_ || !lastFailure_.isEmpty())
+        outcome = ExportReport::Outcome::Failed;
+    {
+        const std::lock_guard guard(reportMutex_);
+        outcome_ = outcome;
+    }
+    if (outcome == ExportReport::Outcome::Cancelled || outcome == ExportReport::Outcome::Failed)
+        showOutcome(failedMessage);
+    // No cursor outlives the command, also after a cancel or a failure; a network that keeps the
+    // close waiting is stopped like a statement.
+    rows_.close();
+    work_.close();
+    if (lookupsAhead_)
+        lookupsAhead_->close();
+    bool written = false;
+    int problems = 0;
+    int files = 0;
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (!writeReport(written))
+            return false;
+        problems = report_.problemLines();
+        files = report_.filesWritten();
+    }
+    if (problems > 0)
+        show(Messenger::Kind::Warning, problemsMessage(problems, reportPath_, written));
+    else if (!written && files > 0)
+        show(Messenger::Kind::Warning, reportFailedMessage(reportPath_));
     return result;
+}
+
+bool ExportCommands::abandon() {
+    bool showCancel = false;
+    bool showTimeout = false;
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_ || !inCommand_) {
+            abandoned_ = true;
+            return false;
+        }
+        // What a time limit stopped names its table and the limit; anything else was a cancel.
+        std::optional<db::StatementCanceller::TimeLimit> limit = work_.canceller().timedOut();
+        if (!limit)
+            limit = rows_.canceller().timedOut();
+        if (outcome_ == ExportReport::Outcome::Completed) {
+            if (limit) {
+                timedOut_ = true;
+                lastFailure_ = failureContext() +
+                               timeoutMessage(db::StatementTimedOut(limit->table, limit->seconds),
+                                              timeoutSetting_);
+                outcome_ = ExportReport::Outcome::Failed;
+            } else {
+                cancelled_ = true;
+                outcome_ = ExportReport::Outcome::Cancelled;
+            }
+        }
+        showCancel = !outcomeShown_ && outcome_ == ExportReport::Outcome::Cancelled;
+        showTimeout = !outcomeShown_ && timedOut_;
+        outcomeShown_ = true;
+        // The file being written stays unfinished: its temporary file goes, its predecessor
+        // stays. The thread that wrote it may still hold it open; it never commits it now.
+        const QStringList removed =
+            removeExportLeftovers(exportPath_, QDateTime::currentDateTimeUtc().addSecs(1));
+        if (!removed.isEmpty())
+            report_.leftoversRemoved(removed);
+        bool written = false;
+        writeReport(written);
+        abandoned_ = true;
+    }
+    if (showCancel)
+        messenger_.show(Messenger::Kind::Information, CancelledMessage);
+    if (showTimeout) {
+        messenger_.show(Messenger::Kind::Error, failedMessage_);
+        messenger_.show(Messenger::Kind::Error, lastFailure_);
+        failureShown_ = true;
+    }
+    return true;
 }
 
 bool ExportCommands::exportSelected(const QString& typedPath, const QString& tableName,
@@ -262,7 +357,7 @@ bool ExportCommands::exportSelected(const QString& typedPath, const QString& tab
             bool allWritten = true;
             for (int k = 1; k <= schools; ++k) {
                 if (writeFile(writer, exportPath, tableName, schoolIdAt(ids, k), k, severalSchools))
-                    messenger_.show(
+                    show(
                         Messenger::Kind::Information,
                         schoolProgress(QStringLiteral("Datei(en) wurde erzeugt.("), k, schools));
                 else
@@ -301,7 +396,7 @@ bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
                     careerWritten = written;
                 }
                 if (careerWritten)
-                    messenger_.show(
+                    show(
                         Messenger::Kind::Information,
                         schoolProgress(
                             QStringLiteral("Datei(en) wurden unter dem angegebenen Pfad erzeugt.("),
@@ -315,7 +410,12 @@ bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
 void ExportCommands::fileStarted(const ExportFileStart& file) {
     ExportFileStart withSchools = file;
     withSchools.schools = schools_;
-    report_.fileStarted(withSchools);
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return;
+        report_.fileStarted(withSchools);
+    }
     if (frontEnd_)
         frontEnd_->fileStarted(withSchools);
 }
@@ -326,40 +426,60 @@ void ExportCommands::rowsDone(int rows) {
 }
 
 void ExportCommands::lineProblem(const LineProblem& problem) {
-    report_.lineProblem(problem);
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return;
+        report_.lineProblem(problem);
+    }
     if (frontEnd_)
         frontEnd_->lineProblem(problem);
 }
 
 void ExportCommands::fileCompared(const FileChanges& changes) {
-    report_.fileCompared(changes);
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return;
+        report_.fileCompared(changes);
+    }
     if (frontEnd_)
         frontEnd_->fileCompared(changes);
 }
 
 void ExportCommands::fileFinished(int lines) {
-    report_.fileFinished(lines);
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return;
+        report_.fileFinished(lines);
+    }
     if (frontEnd_)
         frontEnd_->fileFinished(lines);
 }
 
 void ExportCommands::fileDiscarded(int lines) {
-    report_.fileDiscarded(lines);
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return;
+        report_.fileDiscarded(lines);
+    }
     if (frontEnd_)
         frontEnd_->fileDiscarded(lines);
 }
 
 void ExportCommands::fileNotCreated(const QString& fileName) {
-    report_.fileNotCreated(fileName);
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return;
+        report_.fileNotCreated(fileName);
+    }
     if (frontEnd_)
         frontEnd_->fileNotCreated(fileName);
 }
 
-void ExportCommands::waiting() {
-    if (frontEnd_)
-        frontEnd_->waiting();
-}
-
 bool ExportCommands::cancelRequested() {
-    return frontEnd_ && frontEnd_->cancelRequested();
+    return stopRequested_ && stopRequested_->load(std::memory_order_relaxed);
 }

@@ -10,11 +10,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 // What an export command asks of the front end that runs it. The window locks its controls,
 // shows the row query in its grid and the progress in a panel; the command line prints a status
-// line. Both hear the frame's progress as an ExportObserver and may ask to cancel.
+// line. Both hear the frame's progress as an ExportObserver, on the export's thread.
 class ExportFrontEnd : public ExportObserver {
 public:
     // Enables (true) or disables (false) the controls that an export must lock.
@@ -26,10 +28,12 @@ public:
 // The two export commands, the same for the window's buttons and the command line: count the
 // schools, read their ids, write the files of every school, report each finished school. Each
 // command ends by writing the export report beside the files and, when rows did not go through
-// cleanly, says so in one more message. While a statement keeps a command waiting, the front end
-// hears of it and its cancel stops the statement; a statement time limit ends the command with a
-// message that names the table and the setting. Before a command writes into its folder, it
-// removes what a dead export of this program left there (ExportLeftovers).
+// cleanly, says so in one more message. A stop (stopWhen) ends the command as cancelled after the
+// current line; a statement stopped meanwhile, or by a time limit (the export's watchdog), ends it
+// too, the time limit with a message that names the table and the setting. Before a command
+// writes into its folder, it removes what a dead export of this program left there
+// (ExportLeftovers). The commands run on one thread (the export's); only abandon() comes from
+// another.
 class OIWriteExport;
 
 class ExportCommands : private ExportObserver {
@@ -74,12 +78,23 @@ public:
     // block (OIWriteExport).
     void askLookupsAheadOn(LookupConnections& ahead) { lookupsAhead_ = &ahead; }
 
-    // Seconds a statement may keep a command waiting (0: no limit); setting names where the user
-    // changes it ("die Option --statement-timeout").
+    // Seconds a statement may keep a command waiting (0: no limit), kept by the export's
+    // watchdog; setting names where the user changes it ("die Option --statement-timeout").
     void setStatementTimeout(int seconds, const QString& setting) {
         statementTimeout_ = seconds;
         timeoutSetting_ = setting;
     }
+    int statementTimeout() const { return statementTimeout_; }
+
+    // From now on the commands stop, as cancelled, once requested is true.
+    void stopWhen(const std::atomic<bool>& requested) { stopRequested_ = &requested; }
+
+    // Any thread, while the command's thread stays inside a driver that does not come back: the
+    // command ends as cancelled, or as out of time where a time limit stopped it. Its report is
+    // written now, the temporary file being written is removed, and its outcome is shown unless
+    // the command showed it already; whatever the command's thread does afterwards shows and
+    // writes nothing. False when the command had ended already.
+    bool abandon();
 
     // A lock that the front end holds over several commands (the command line's --table list);
     // commands into its folder take none of their own. It must outlive the commands.
@@ -87,8 +102,10 @@ public:
 
     // The reason of the last command's failure, for a log; never shown in a message.
     const QString& lastFailure() const { return lastFailure_; }
-    // Whether the last command was cancelled.
+    // Whether the last command was cancelled (also by abandon()).
     bool cancelled() const { return cancelled_; }
+    // Whether the last command ended because a statement ran out of its time.
+    bool timedOut() const { return timedOut_; }
     // Whether the last command was refused because another export writes into its folder.
     bool folderBusy() const { return folderBusy_; }
     // Whether the last command found no school and exported nothing.
@@ -116,6 +133,13 @@ private:
     void lock(bool enabled);
     void showRowQuery(bool rowQuery);
     void restoreIdle();
+    // A message, unless the command was abandoned.
+    void show(Messenger::Kind kind, const QString& text);
+    // The command's end: its outcome shown (a cancel, a failure).
+    void showOutcome(const QString& failedMessage);
+    // Writes the report of the command's end; false (nothing written) once abandoned. Under
+    // reportMutex_.
+    bool writeReport(bool& written);
 
     // The frame's progress goes to the report and to the front end.
     void fileStarted(const ExportFileStart& file) override;
@@ -125,7 +149,6 @@ private:
     void fileFinished(int lines) override;
     void fileDiscarded(int lines) override;
     void fileNotCreated(const QString& fileName) override;
-    void waiting() override;
     bool cancelRequested() override;
 
     db::QueryDataSet& work_;
@@ -134,7 +157,9 @@ private:
     Messenger& messenger_;
     ExportFrontEnd* frontEnd_;
     QString lastFailure_;
+    const std::atomic<bool>* stopRequested_ = nullptr;
     bool cancelled_ = false;
+    bool timedOut_ = false;
     bool folderBusy_ = false;
     bool noSchool_ = false;
     bool failureShown_ = false;
@@ -145,6 +170,14 @@ private:
     QString writingTable_;
     const ExportFolderLock* heldLock_ = nullptr;
     int schools_ = 0;
+    // The report and what abandon() needs of the command, shared with the thread that abandons.
+    std::mutex reportMutex_;
     ExportReport report_;
     QString reportPath_;
+    QString exportPath_;
+    QString failedMessage_;
+    ExportReport::Outcome outcome_ = ExportReport::Outcome::Completed;
+    bool inCommand_ = false;
+    bool outcomeShown_ = false;
+    bool abandoned_ = false;
 };

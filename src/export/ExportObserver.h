@@ -76,11 +76,7 @@ public:
     virtual void fileDiscarded(int) {}
     // The file could not be created (the frame shows its message).
     virtual void fileNotCreated(const QString&) {}
-    // A statement outside a file (counting the schools, reading their ids) keeps the command
-    // waiting; called about every 50 ms until the database answers.
-    virtual void waiting() {}
-    // Asked after every line and while a statement keeps the export waiting: true stops the
-    // export there (the statement is cancelled).
+    // Asked after every line and between statements: true stops the export there.
     virtual bool cancelRequested() { return false; }
 
     // While something keeps a file waiting (a statement, a copy, a comparison): the file is still

@@ -1,38 +1,118 @@
 #include "LookupConnections.h"
 
-#include "AbandonedCalls.h"
 #include "DbError.h"
+#include "LeftBehind.h"
+#include "StatementWatchdog.h"
 
-LookaheadLane::LookaheadLane(const QString& name)
-    : name_(name), data_(std::make_unique<db::QueryDataSet>(name)),
-      thread_(std::make_unique<db::CallThread>()) {}
+#include <stdexcept>
+
+namespace {
+
+QString laneName(int number) {
+    return QStringLiteral("QueryVoraus%1").arg(number);
+}
+
+} // namespace
+
+LookaheadLane::LookaheadLane(const QString& name) : data_(name), thread_([this] { serve(); }) {}
 
 LookaheadLane::~LookaheadLane() {
-    drop();
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+bool LookaheadLane::busy() const {
+    const std::lock_guard lock(mutex_);
+    return busy_;
+}
+
+bool LookaheadLane::ready() const {
+    // Once idle, the data set is this thread's to look at.
+    return !busy() && data_.isConnected();
 }
 
 void LookaheadLane::start(std::function<void()> task) {
-    // A stop meant for the task before is over.
-    data_->resume();
-    thread_->start(std::move(task));
+    {
+        const std::lock_guard lock(mutex_);
+        if (busy_)
+            throw std::logic_error("lookahead lane busy");
+        task_ = std::move(task);
+        busy_ = true;
+        failure_ = nullptr;
+    }
+    wake_.notify_one();
 }
 
-void LookaheadLane::drop() {
-    if (!thread_->busy()) {
-        data_->disconnect();
-        return;
+void LookaheadLane::wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !busy_; });
+}
+
+std::exception_ptr LookaheadLane::takeFailure() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(failure_, nullptr);
+}
+
+void LookaheadLane::logIn(const QString& connectionString) {
+    {
+        // Set before the task starts; the task clears it as it ends.
+        const std::lock_guard lock(mutex_);
+        loggingIn_ = true;
     }
-    data_->interrupt();
-    const QSqlDatabase connection = data_->database();
-    db::AbandonedCalls::add(std::move(thread_), std::shared_ptr<db::QueryDataSet>(std::move(data_)),
-                            connection);
-    data_ = std::make_unique<db::QueryDataSet>(name_);
-    thread_ = std::make_unique<db::CallThread>();
+    start([this, connectionString] {
+        try {
+            data_.connect(connectionString);
+        } catch (const db::DbError&) {
+            // A server that takes no more connections leaves the lookups to the work query.
+        }
+        bool leftBehind = false;
+        {
+            const std::lock_guard lock(mutex_);
+            loggingIn_ = false;
+            leftBehind = leftBehind_;
+        }
+        if (leftBehind)
+            data_.disconnect();
+    });
+}
+
+bool LookaheadLane::leaveBehindIfLoggingIn() {
+    const std::lock_guard lock(mutex_);
+    leftBehind_ = loggingIn_;
+    return leftBehind_;
+}
+
+void LookaheadLane::serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return (busy_ && task_) || ending_; });
+        if (!task_)
+            return;
+        std::function<void()> task = std::move(task_);
+        task_ = nullptr;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // What the task holds goes on this thread, before the owner hears that it is done.
+        task = nullptr;
+        lock.lock();
+        failure_ = failure;
+        busy_ = false;
+        done_.notify_all();
+    }
 }
 
 LookupConnections::LookupConnections() {
     for (int i = 1; i <= Count; ++i)
-        lanes_.push_back(std::make_unique<LookaheadLane>(QStringLiteral("QueryVoraus%1").arg(i)));
+        lanes_.push_back(std::make_unique<LookaheadLane>(laneName(i)));
 }
 
 LookupConnections::~LookupConnections() = default;
@@ -45,32 +125,28 @@ void LookupConnections::open() {
     close();
     if (connectionString_.isEmpty())
         return;
-    // They only speed the export up: a server that takes no more connections leaves the lookups
-    // to the work query, asked between blocks.
     for (const auto& lane : lanes_) {
-        try {
-            lane->data().connect(connectionString_);
-        } catch (const db::DbError&) {
-            lane->drop();
-        }
+        if (watchdog_)
+            watchdog_->watch(lane->data().canceller());
+        lane->logIn(connectionString_);
     }
-}
-
-void LookupConnections::connect(const QString& connectionString) {
-    setConnectionString(connectionString);
-    open();
 }
 
 void LookupConnections::close() {
-    for (const auto& lane : lanes_)
-        lane->drop();
-}
-
-std::vector<LookaheadLane*> LookupConnections::openLanes() const {
-    std::vector<LookaheadLane*> open;
-    for (const auto& lane : lanes_) {
-        if (lane->connected())
-            open.push_back(lane.get());
+    for (std::size_t i = 0; i < lanes_.size(); ++i) {
+        std::unique_ptr<LookaheadLane>& lane = lanes_[i];
+        if (lane->leaveBehindIfLoggingIn()) {
+            // Its login has no statement to stop; it closes itself once the login is done.
+            if (watchdog_)
+                watchdog_->unwatch(lane->data().canceller());
+            LeftBehind::keep(std::move(lane));
+            lane = std::make_unique<LookaheadLane>(laneName(int(i) + 1));
+            continue;
+        }
+        lane->wait();
+        lane->takeFailure();
+        if (watchdog_)
+            watchdog_->unwatch(lane->data().canceller());
+        lane->data().disconnect();
     }
-    return open;
 }

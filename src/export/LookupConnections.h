@@ -1,77 +1,100 @@
 #pragma once
 
-#include "CallThread.h"
 #include "QueryDataSet.h"
 
-#include <QList>
 #include <QString>
-#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
-// One extra connection of an export with the thread that asks on it, the same thread for every
-// block of the export (BlockLookups).
+namespace db {
+class StatementWatchdog;
+}
+
+// One extra connection of an export with the thread that logs in and asks on it, the same thread
+// for every block of the export (BlockLookups). It runs one task at a time.
 class LookaheadLane {
 public:
     explicit LookaheadLane(const QString& name);
-    // A task still running is given up, never waited for.
+    // Ends the thread once its task is done: a task must have been stopped or waited for.
     ~LookaheadLane();
     LookaheadLane(const LookaheadLane&) = delete;
     LookaheadLane& operator=(const LookaheadLane&) = delete;
 
     // The data set the tasks ask on; used by the lane's thread while a task runs.
-    db::QueryDataSet& data() { return *data_; }
-    bool connected() const { return data_->isConnected(); }
+    db::QueryDataSet& data() { return data_; }
+    // Idle, and logged in: it may take a block.
+    bool ready() const;
+    bool busy() const;
 
-    // Runs the task on the lane's thread; what it throws is kept for takeFailure().
+    // Runs the task on the lane's thread; what it throws is kept for takeFailure(). Throws
+    // std::logic_error when a task still runs.
     void start(std::function<void()> task);
-    // True once the task is done; false when the time ran out first.
-    bool waitFor(std::chrono::milliseconds time) { return thread_->waitFor(time); }
-    bool busy() const { return thread_->busy(); }
-    std::exception_ptr takeFailure() { return thread_->takeFailure(); }
-    // Cancels the statement of the running task and every further one (never blocks).
-    void stop() { data_->interrupt(); }
+    // Until the task is done.
+    void wait();
+    std::exception_ptr takeFailure();
+    // Any thread, never blocks: stops the task's statement and every further one.
+    void stop() noexcept { data_.canceller().stop(); }
 
-    // Closes the connection. A task that still runs (a driver that does not come back after its
-    // cancel) keeps the connection and the thread until it returns: the lane goes on with a
-    // connection that is closed and a thread of its own.
-    void drop();
+    // Starts the login; a login the database refuses leaves the lane closed.
+    void logIn(const QString& connectionString);
+    // True when the lane is still logging in: it is then to be left behind, and closes its
+    // connection itself once the login is done.
+    bool leaveBehindIfLoggingIn();
 
 private:
-    QString name_;
-    std::unique_ptr<db::QueryDataSet> data_;
-    std::unique_ptr<db::CallThread> thread_;
+    void serve();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::function<void()> task_;
+    bool busy_ = false;
+    bool ending_ = false;
+    std::exception_ptr failure_;
+    bool loggingIn_ = false;
+    bool leftBehind_ = false;
+    db::QueryDataSet data_;
+    // Last, so that it starts after everything it uses.
+    std::thread thread_;
 };
 
 // The extra connections on which an export asks the row lookups of the blocks ahead
 // (BlockLookups), each with its thread: two, so that while one waits for the database the
-// other's answer is read, and the lines of a block are written meanwhile. They are opened anew
-// for every export and closed at its end: a connection that failed during one export (the
-// server ended it, the network broke) costs the next one nothing.
+// other's answer is read, and the lines of a block are written meanwhile. They log in anew for
+// every export, on their own threads while the export begins, and close at its end: a connection
+// that failed during one export (the server ended it, the network broke) costs the next one
+// nothing, and a login that keeps them waiting keeps no export waiting.
 class LookupConnections {
 public:
     static constexpr int Count = 2;
 
     LookupConnections();
+    // The lanes must be closed (close()).
     ~LookupConnections();
     LookupConnections(const LookupConnections&) = delete;
     LookupConnections& operator=(const LookupConnections&) = delete;
 
     // The login the connections open with (it stays in memory as long as this object keeps it).
     void setConnectionString(const QString& connectionString);
-    // Opens the connections anew; those the database refuses stay closed. Never fails.
+    // The watchdog whose stops and time limit reach the lanes' statements.
+    void setWatchdog(db::StatementWatchdog* watchdog) { watchdog_ = watchdog; }
+    // Starts the logins and returns at once. Never fails.
     void open();
-    // setConnectionString() and open().
-    void connect(const QString& connectionString);
-    // Closes the connections; a lane whose task does not come back is given up.
+    // Waits for the lanes' tasks and closes their connections; a lane still logging in is left
+    // behind (its login has a time limit, and no export waits for it).
     void close();
 
-    // The lanes whose connection is open.
-    std::vector<LookaheadLane*> openLanes() const;
+    // Every lane; those ready() may take a block.
+    const std::vector<std::unique_ptr<LookaheadLane>>& lanes() const { return lanes_; }
 
 private:
     QString connectionString_;
+    db::StatementWatchdog* watchdog_ = nullptr;
     std::vector<std::unique_ptr<LookaheadLane>> lanes_;
+    int opened_ = 0;
 };

@@ -8,7 +8,6 @@
 #include "RowKey.h"
 #include "RowOrder.h"
 #include "SourceRows.h"
-#include "WaitingTicks.h"
 
 #include <algorithm>
 #include <deque>
@@ -40,9 +39,7 @@ void orderRowsOfSameId(QList<db::RowSnapshot>& block, const QString& idColumn) {
 }
 
 // Reads `count` rows of the source query, and the rest of the last row's id, and moves past
-// them. A driver that fetches in blocks makes some rows wait for the server; the observer hears
-// meanwhile, as while a statement runs, that the export is still at its row
-// (WaitingTicks).
+// them.
 QList<db::RowSnapshot> readAhead(SourceRows& rows, int count, const QString& idColumn) {
     QList<db::RowSnapshot> block =
         rows.readBlock(count, [idColumn](const db::RowSnapshot& last, const db::RowSnapshot& next) {
@@ -112,10 +109,6 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     FileChanges changes;
     bool started = false;
     try {
-        // A statement that keeps the file waiting tells the observer that it is still at
-        // rowNumber, and a cancel stops it.
-        const WaitingTicks waiting(work, rows,
-                                   [this, &rowNumber] { observer_.stillAt(rowNumber); });
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
@@ -237,7 +230,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     while (int(blocks.size()) < lookups.blocksAhead() && readBlock()) {
     }
     while (!blocks.empty()) {
-        lookups.handOver(rowNumber);
+        lookups.handOver();
         const QList<db::RowSnapshot> block = std::move(blocks.front());
         blocks.pop_front();
         // The next block's rows are read, and its lookups asked, before this block's lines.

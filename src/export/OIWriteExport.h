@@ -32,8 +32,8 @@ public:
     // True when the file was written to its end; false, after the message, when it cannot be
     // created. Any other failure (a query the database rejects, a write error) throws and leaves
     // the previous file of that name untouched; so does a cancel (ExportCancelled), which the
-    // observer asks for after any line and while a statement keeps the export waiting (the
-    // statement is cancelled then).
+    // observer asks for after any line (a statement that keeps the export waiting is stopped by
+    // the export's watchdog and ends the file as a stopped statement).
     bool WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& rows, const QString& exportPath,
                          const QString& tableName, const QString& schoolId, int schoolNumber,
                          bool severalSchools);

@@ -7,6 +7,7 @@
 #include "ExportPath.h"
 #include "ExportPathStart.h"
 #include "ExportTables.h"
+#include "LeftBehind.h"
 #include "ProgramIcon.h"
 #include "TimeLimits.h"
 
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QSignalBlocker>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -62,40 +64,10 @@ constexpr int ListItemHeight = 13;
 // when the window is resized, like every control but the grid and the list.
 const QRect ProgressPanelRect(277, 260, 400, 100);
 
-// While an export runs inside a click handler, the window lets its events through between two
-// lines and while the database keeps it waiting: the user's clicks and keys reach the progress
-// panel ("Abbrechen") and other windows (the message boxes) only. Closing the window cancels.
-class ExportInputGuard : public QObject {
-public:
-    ExportInputGuard(QWidget* window, QWidget* panel) : window_(window), panel_(panel) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~ExportInputGuard() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-            break;
-        default:
-            return false;
-        }
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        return widget && widget->window() == window_ && widget != panel_ &&
-               !panel_->isAncestorOf(widget);
-    }
-
-private:
-    QWidget* window_;
-    QWidget* panel_;
-};
+// How often the window looks at a running export; also how often its progress repaints.
+constexpr int ExportWatchMs = 100;
+// How long closing waits for the connections to say goodbye before it leaves them behind.
+constexpr int ReleaseGraceMs = 1000;
 
 // Masks the password with "*" whatever the platform's style would use.
 class PasswordStyle : public QProxyStyle {
@@ -155,9 +127,11 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       lblPW_DB(named(new QLabel(QStringLiteral("Passwort:"), this), "lblPW_DB")),
       lblExportpfad(named(new QLabel(QStringLiteral("Exportpfad:"), this), "lblExportpfad")),
       pnlFortschritt(new ProgressPanel(this)), DS1(*TableX.model()),
-      Query1(QStringLiteral("Query1")), Querytmp(QStringLiteral("Querytmp")),
       passwordStyle_(std::make_unique<PasswordStyle>()),
-      dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)) {
+      threadMessenger_(*this, [this]() -> Messenger& { return *messenger_; }), frontEnd_(*this),
+      dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)),
+      databaseThread_(std::make_unique<DatabaseThread>(this)) {
+    TableX.setDatabaseThread(databaseThread_.get());
     setObjectName(QStringLiteral("FRMOrvandisDBImport"));
     setWindowTitle(Caption);
     setWindowIcon(programIcon());
@@ -229,6 +203,11 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     // already selected shows it too when the grid does not show it yet.
     connect(lbxTbl, &QListWidget::currentRowChanged, this, &TFRMOrvandisDBImport::lbxTblClick);
     connect(lbxTbl, &QListWidget::itemClicked, this, &TFRMOrvandisDBImport::listClicked);
+    // The database's own words, as a browse failure always showed them.
+    connect(&TableX, &BrowseTable::failed, this,
+            [this](const QString& message) { messenger_->show(Messenger::Kind::Error, message); });
+    exportTimer_.setInterval(ExportWatchMs);
+    connect(&exportTimer_, &QTimer::timeout, this, &TFRMOrvandisDBImport::watchExport);
 
     FormCreate();
     DBG1->setFocus();
@@ -241,12 +220,29 @@ TFRMOrvandisDBImport::~TFRMOrvandisDBImport() {
     tbxPasswort->setStyle(nullptr);
 }
 
+// What a connection attempt works on, on the database thread, and hands back: the row and the
+// work query, how far it got and why it failed.
+struct TFRMOrvandisDBImport::Connecting {
+    QString connectionString;
+    std::unique_ptr<db::QueryDataSet> query1;
+    std::unique_ptr<db::QueryDataSet> querytmp;
+    bool succeeded = false;
+    // Whether the browse table opened before the failure.
+    bool tableOpen = false;
+};
+
 void TFRMOrvandisDBImport::FormCreate() {
     lbxTbl->addItems(TableNames);
     TableX.setTableName(FirstBrowseTable);
-    Query1.setSql(ClassOverviewQuery);
-    Querytmp.setSql(WorkQuery);
+    newQueries();
     tbxPfad->setText(startExportPath(QCoreApplication::applicationDirPath()));
+}
+
+void TFRMOrvandisDBImport::newQueries() {
+    Query1 = std::make_unique<db::QueryDataSet>(QStringLiteral("Query1"));
+    Querytmp = std::make_unique<db::QueryDataSet>(QStringLiteral("Querytmp"));
+    Query1->setSql(ClassOverviewQuery);
+    Querytmp->setSql(WorkQuery);
 }
 
 QString TFRMOrvandisDBImport::browseTableFor(const QString& entry) {
@@ -283,23 +279,53 @@ void TFRMOrvandisDBImport::resizeEvent(QResizeEvent* event) {
 }
 
 void TFRMOrvandisDBImport::btnConnectClick() {
-    try {
-        // Connecting closes what each data set had open.
-        const QString connectionString = db::ConnectionString::withConnectTimeout(
-            db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(),
-                                        dataSourceName_),
-            timeLimitsFromSettings().loginSeconds);
-        TableX.connect(connectionString);
-        TableX.open();
-        // Both results are small and read whole at once: an open streamed result holds a
-        // cursor and a transaction on the server for as long as it is open.
-        Query1.connect(connectionString);
-        Query1.open();
-        Query1.readRest();
-        Querytmp.connect(connectionString);
-        Querytmp.open();
-        Querytmp.readRest();
-        lookupConnections_.setConnectionString(connectionString);
+    if (connecting_ || exporting())
+        return;
+    connecting_ = true;
+    const auto attempt = std::make_shared<Connecting>();
+    attempt->connectionString = db::ConnectionString::withConnectTimeout(
+        db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(),
+                                    dataSourceName_),
+        timeLimitsFromSettings().loginSeconds);
+    attempt->query1 = std::move(Query1);
+    attempt->querytmp = std::move(Querytmp);
+    // Closes the browse table first; it opens the table it names now.
+    const BrowseTable::Reading reading = TableX.beginOpen();
+    btnConnect->setEnabled(false);
+    pnlFortschritt->beginConnecting();
+    DatabaseThread* const thread = databaseThread_.get();
+    thread->run([this, thread, attempt, reading](DatabaseThread::Session& session) {
+        const QString& cs = attempt->connectionString;
+        try {
+            session.table.connect(cs);
+            const QString failure = reading.read(session);
+            if (!failure.isEmpty())
+                throw db::DbError(failure);
+            attempt->tableOpen = true;
+            // Both results are small and read whole at once: an open streamed result holds a
+            // cursor and a transaction on the server for as long as it is open.
+            attempt->query1->connect(cs);
+            attempt->query1->open();
+            attempt->query1->readRest();
+            attempt->querytmp->connect(cs);
+            attempt->querytmp->open();
+            attempt->querytmp->readRest();
+            attempt->succeeded = true;
+        } catch (const std::exception&) {
+            // The database's reason is not shown; it may name the user.
+        }
+        thread->answer([this, attempt] { connected(*attempt); });
+    });
+}
+
+void TFRMOrvandisDBImport::connected(Connecting& attempt) {
+    Query1 = std::move(attempt.query1);
+    Querytmp = std::move(attempt.querytmp);
+    connecting_ = false;
+    btnConnect->setEnabled(true);
+    pnlFortschritt->hide();
+    if (attempt.succeeded) {
+        connectionString_ = attempt.connectionString;
         lbxTbl->setEnabled(true);
         {
             // Selecting the first entry does not change the browse table.
@@ -308,22 +334,26 @@ void TFRMOrvandisDBImport::btnConnectClick() {
         }
         btnExport->setEnabled(true);
         btnKomplExport->setEnabled(true);
-    } catch (const std::exception&) {
-        // The database's reason is not shown; it may name the user.
+    } else {
         messenger_->show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
     }
+    emit connectFinished();
+}
+
+void TFRMOrvandisDBImport::leaveDatabaseThreadBehind() {
+    databaseThread_->leaveBehind();
+    LeftBehind::keep(std::move(databaseThread_));
+    databaseThread_ = std::make_unique<DatabaseThread>(this);
+    TableX.setDatabaseThread(databaseThread_.get());
+    TableX.close();
 }
 
 void TFRMOrvandisDBImport::lbxTblClick() {
     const int index = lbxTbl->currentRow();
-    if (index < 0)
+    if (index < 0 || connecting_ || exporting())
         return;
     TableX.setTableName(browseTableFor(lbxTbl->item(index)->text()));
-    try {
-        TableX.open();
-    } catch (const db::DbError& e) {
-        messenger_->show(Messenger::Kind::Error, e.message());
-    }
+    TableX.open();
 }
 
 void TFRMOrvandisDBImport::listClicked() {
@@ -333,7 +363,8 @@ void TFRMOrvandisDBImport::listClicked() {
 }
 
 void TFRMOrvandisDBImport::btnCloseClick() {
-    QCoreApplication::quit();
+    // The program ends with its window, once the connections are closed.
+    close();
 }
 
 void TFRMOrvandisDBImport::LockFrm(bool enabled) {
@@ -341,25 +372,10 @@ void TFRMOrvandisDBImport::LockFrm(bool enabled) {
                                                     btnConnect, btnClose,  tbxPfad};
     for (QWidget* control : locked)
         control->setEnabled(enabled);
-    // Unlocked means no file is being written any more.
-    if (enabled)
-        pnlFortschritt->hide();
 }
 
 void TFRMOrvandisDBImport::showRowQuery(bool rowQuery) {
     DS1.setDataSet(rowQuery ? DataSource::DataSet::RowQuery : DataSource::DataSet::BrowseTable);
-}
-
-ExportCommands TFRMOrvandisDBImport::exportCommands() {
-    ExportCommands commands(Querytmp, Query1, *messenger_, this);
-    commands.askLookupsAheadOn(lookupConnections_);
-    commands.setStatementTimeout(timeLimitsFromSettings().statementSeconds,
-                                 statementTimeoutSetting());
-    return commands;
-}
-
-int TFRMOrvandisDBImport::TFRMCheckAnzSchulen() {
-    return exportCommands().TFRMCheckAnzSchulen();
 }
 
 void TFRMOrvandisDBImport::actPfadWaehlenClick() {
@@ -369,23 +385,61 @@ void TFRMOrvandisDBImport::actPfadWaehlenClick() {
 }
 
 void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>& command) {
-    if (exporting_)
+    if (exporting() || connecting_ || !Query1 || !Querytmp)
         return;
-    exporting_ = true;
-    cancelRequested_ = false;
+    exportSucceeded_ = false;
     closeAfterExport_ = false;
+    exportPath_ = tbxPfad->text();
+    frontEnd_.reset();
+    job_ = std::make_unique<ExportJob>(ExportJob::DataSets{std::move(Querytmp), std::move(Query1)},
+                                       threadMessenger_, &frontEnd_);
+    job_->lookupsAhead().setConnectionString(connectionString_);
+    job_->commands().setStatementTimeout(timeLimitsFromSettings().statementSeconds,
+                                         statementTimeoutSetting());
     pnlFortschritt->beginExport();
-    const ExportInputGuard guard(this, pnlFortschritt);
-    ExportCommands commands = exportCommands();
-    const QString exportPath = tbxPfad->text();
-    if (command(commands))
-        rememberExportFolder(exportPath);
-    // Whatever the export ended with, no result stays open on the server.
-    Query1.close();
-    Querytmp.close();
-    lookupConnections_.close();
-    exporting_ = false;
+    // Read by the window once the export thread has ended.
+    job_->start([this, command](ExportCommands& commands) { exportSucceeded_ = command(commands); });
+    exportTimer_.start();
+}
+
+void TFRMOrvandisDBImport::watchExport() {
+    // Not again while a message of the export's end is open.
+    exportTimer_.stop();
+    pnlFortschritt->showProgress(frontEnd_.progress());
+    switch (job_->check()) {
+    case ExportJob::State::Running:
+        exportTimer_.start();
+        return;
+    case ExportJob::State::Finished:
+        exportEnded(false);
+        return;
+    case ExportJob::State::GivenUp:
+        exportEnded(true);
+        return;
+    }
+}
+
+void TFRMOrvandisDBImport::exportEnded(bool givenUp) {
+    if (givenUp) {
+        // Its thread stays inside the driver with the row and the work query: the window
+        // connects anew before the next export.
+        LeftBehind::keep(std::move(job_));
+        newQueries();
+        connectionString_.clear();
+        LockFrm(true);
+        showRowQuery(false);
+        btnExport->setEnabled(false);
+        btnKomplExport->setEnabled(false);
+    } else {
+        ExportJob::DataSets dataSets = job_->takeDataSets();
+        job_.reset();
+        Querytmp = std::move(dataSets.work);
+        Query1 = std::move(dataSets.rows);
+        if (exportSucceeded_)
+            rememberExportFolder(exportPath_);
+    }
     pnlFortschritt->hide();
+    emit exportFinished();
     if (closeAfterExport_)
         close();
 }
@@ -393,44 +447,85 @@ void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>&
 void TFRMOrvandisDBImport::btnExportClick() {
     const QListWidgetItem* selected = lbxTbl->currentItem();
     const QString table = selected ? selected->text() : QString();
-    runExport([&](ExportCommands& commands) {
-        return commands.exportSelected(tbxPfad->text(), table, cbxMultischule->isChecked());
+    const QString path = tbxPfad->text();
+    const bool severalSchools = cbxMultischule->isChecked();
+    runExport([table, path, severalSchools](ExportCommands& commands) {
+        return commands.exportSelected(path, table, severalSchools);
     });
 }
 
 void TFRMOrvandisDBImport::btnKomplExportClick() {
-    runExport([&](ExportCommands& commands) {
-        return commands.exportAll(tbxPfad->text(), cbxMultischule->isChecked());
+    const QString path = tbxPfad->text();
+    const bool severalSchools = cbxMultischule->isChecked();
+    runExport([path, severalSchools](ExportCommands& commands) {
+        return commands.exportAll(path, severalSchools);
     });
 }
 
 void TFRMOrvandisDBImport::btnAbbrechenClick() {
-    if (!exporting_)
+    if (connecting_) {
+        // A login cannot be stopped: it is left behind, and the window is not connected.
+        leaveDatabaseThreadBehind();
+        newQueries();
+        connectionString_.clear();
+        connecting_ = false;
+        btnConnect->setEnabled(true);
+        lbxTbl->setEnabled(false);
+        btnExport->setEnabled(false);
+        btnKomplExport->setEnabled(false);
+        pnlFortschritt->hide();
+        emit connectFinished();
         return;
-    cancelRequested_ = true;
+    }
+    if (!job_)
+        return;
+    job_->requestStop();
     pnlFortschritt->showCancelling();
 }
 
+void TFRMOrvandisDBImport::releaseConnections() {
+    if (releasing_)
+        return;
+    releasing_ = true;
+    // Closed on the thread that waits for the database; the window closes once they are.
+    struct Queries {
+        std::unique_ptr<db::QueryDataSet> query1;
+        std::unique_ptr<db::QueryDataSet> querytmp;
+    };
+    const auto queries = std::make_shared<Queries>(Queries{std::move(Query1), std::move(Querytmp)});
+    DatabaseThread* const thread = databaseThread_.get();
+    thread->run([this, thread, queries](DatabaseThread::Session& session) {
+        session.table.disconnect();
+        queries->query1.reset();
+        queries->querytmp.reset();
+        thread->answer([this] {
+            released_ = true;
+            close();
+        });
+    });
+    QTimer::singleShot(ReleaseGraceMs, this, [this] {
+        if (released_)
+            return;
+        leaveDatabaseThreadBehind();
+        released_ = true;
+        close();
+    });
+}
+
 void TFRMOrvandisDBImport::closeEvent(QCloseEvent* event) {
-    if (exporting_) {
-        // The export runs below this event; it stops after its current line, and the window
-        // closes once it has cleaned up.
+    if (job_) {
+        // The export stops after its current line, and the window closes once it has ended.
         closeAfterExport_ = true;
         btnAbbrechenClick();
         event->ignore();
         return;
     }
+    if (connecting_)
+        btnAbbrechenClick();
+    if (!released_) {
+        event->ignore();
+        releaseConnections();
+        return;
+    }
     QWidget::closeEvent(event);
-}
-
-void TFRMOrvandisDBImport::fileStarted(const ExportFileStart& file) {
-    pnlFortschritt->fileStarted(file);
-}
-
-void TFRMOrvandisDBImport::rowsDone(int rows) {
-    pnlFortschritt->rowsDone(rows);
-}
-
-void TFRMOrvandisDBImport::waiting() {
-    pnlFortschritt->waiting();
 }

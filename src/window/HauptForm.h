@@ -1,15 +1,19 @@
 #pragma once
 
 #include "BoxMessenger.h"
+#include "BrowseTable.h"
 #include "DataSource.h"
-#include "ExportCommands.h"
+#include "DatabaseThread.h"
+#include "ExportJob.h"
+#include "GuiThreadMessenger.h"
 #include "ProgressPanel.h"
 #include "QueryDataSet.h"
-#include "TableDataSet.h"
+#include "WindowFrontEnd.h"
 
 #include <QList>
 #include <QRect>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -24,9 +28,10 @@ class QStyle;
 class QTableView;
 
 // The main window: connects to the database, shows any listed table in the grid and runs the two
-// export commands. While an export runs, a panel over the (empty) grid shows its progress and
-// offers "Abbrechen".
-class TFRMOrvandisDBImport : public QWidget, public ExportFrontEnd {
+// export commands. The window's thread never waits for the database: connecting and the grid's
+// reading run on the window's database thread, an export on a thread of its own (ExportJob);
+// while either waits, a panel over the grid shows it and offers "Abbrechen".
+class TFRMOrvandisDBImport : public QWidget {
     Q_OBJECT
 
 public:
@@ -55,15 +60,12 @@ public:
     static QString browseTableFor(const QString& entry);
 
     // Enables (true) or disables (false) the controls that an export must lock.
-    void LockFrm(bool enabled) override;
-    void showRowQuery(bool rowQuery) override;
-    int TFRMCheckAnzSchulen();
+    virtual void LockFrm(bool enabled);
+    void showRowQuery(bool rowQuery);
 
-    // The export's progress, shown in the panel.
-    void fileStarted(const ExportFileStart& file) override;
-    void rowsDone(int rows) override;
-    void waiting() override;
-    bool cancelRequested() override { return cancelRequested_; }
+    // Whether the window waits for a connection or an export.
+    bool connecting() const { return connecting_; }
+    bool exporting() const { return job_ != nullptr; }
 
     // The controls.
     QTableView* DBG1;
@@ -82,17 +84,20 @@ public:
     // Inside the path box: chooses the export folder.
     QAction* actPfadWaehlen;
 
-    // The progress panel over the grid, visible only while an export writes its files.
+    // The panel over the grid, visible while the window waits for the database.
     ProgressPanel* pnlFortschritt;
 
-    // The data-access objects.
-    db::TableDataSet TableX;
+    // The data-access objects. The row and the work query are lent to an export while it runs
+    // (null then), and are new and unconnected after an export was given up.
+    BrowseTable TableX;
     DataSource DS1;
-    db::QueryDataSet Query1;
-    db::QueryDataSet Querytmp;
-    // Ask the row lookups of the next blocks while an export writes a block's lines; opened for
-    // every export with the login of the last connection.
-    LookupConnections lookupConnections_;
+    std::unique_ptr<db::QueryDataSet> Query1;
+    std::unique_ptr<db::QueryDataSet> Querytmp;
+
+signals:
+    // A connection attempt, or an export, has ended.
+    void connectFinished();
+    void exportFinished();
 
 public slots:
     void btnConnectClick();
@@ -102,12 +107,14 @@ public slots:
     void btnKomplExportClick();
     // Fills the path box with the chosen folder and its trailing separator.
     void actPfadWaehlenClick();
-    // Stops the export after the current line; the file being written is discarded.
+    // Stops the export after the current line (the file being written is discarded), or leaves
+    // a connection attempt behind.
     void btnAbbrechenClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // During an export the window first cancels it and closes when it has ended.
+    // During an export the window first cancels it and closes when it has ended; its
+    // connections are closed on the database thread before it goes.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -116,22 +123,41 @@ private:
         QRect designRect;
         Qt::Edges anchors;
     };
+    // What a connection attempt hands back to the window.
+    struct Connecting;
 
     void FormCreate();
     void placeControls();
     void listClicked();
-    ExportCommands exportCommands();
+    void newQueries();
+    void connected(Connecting& attempt);
+    // The window's database thread goes with what it holds: a new one takes its place.
+    void leaveDatabaseThreadBehind();
     // A command that succeeded keeps its folder for the next start.
     void runExport(const std::function<bool(ExportCommands&)>& command);
+    void watchExport();
+    void exportEnded(bool givenUp);
+    void releaseConnections();
 
     QList<Placement> placements_;
     std::unique_ptr<QStyle> passwordStyle_;
     BoxMessenger boxMessenger_{this};
     Messenger* messenger_ = &boxMessenger_;
+    GuiThreadMessenger threadMessenger_;
+    WindowFrontEnd frontEnd_;
     QString dataSourceName_;
+    // The login of the last connection, for the export's extra connections.
+    QString connectionString_;
     std::function<QString(const QString& start)> folderChooser_;
 
-    bool exporting_ = false;
-    bool cancelRequested_ = false;
+    std::unique_ptr<DatabaseThread> databaseThread_;
+    bool connecting_ = false;
+    std::unique_ptr<ExportJob> job_;
+    QString exportPath_;
+    bool exportSucceeded_ = false;
+    QTimer exportTimer_;
     bool closeAfterExport_ = false;
+    // Closing: whether the connections were closed (or left behind).
+    bool released_ = false;
+    bool releasing_ = false;
 };

@@ -1,19 +1,11 @@
 #include "ProgressPanel.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Painting more often shows nothing more and costs the export time.
-constexpr qint64 RepaintMs = 100;
-
-} // namespace
 
 ProgressPanel::ProgressPanel(QWidget* parent)
     : QFrame(parent), lblFortschritt(new QLabel(this)), pgbFortschritt(new QProgressBar(this)),
@@ -36,43 +28,22 @@ ProgressPanel::ProgressPanel(QWidget* parent)
     connect(btnAbbrechen, &QPushButton::clicked, this, &ProgressPanel::cancelClicked);
 }
 
-void ProgressPanel::beginExport() {
+void ProgressPanel::begin(const QString& text) {
     cancelling_ = false;
-    // Nothing of the export before shows while this one waits for its first file.
-    pgbFortschritt->setRange(0, 100);
-    pgbFortschritt->setValue(0);
-}
-
-void ProgressPanel::fileStarted(const ExportFileStart& file) {
-    file_ = file;
-    rowsDone_ = 0;
-    if (!cancelling_)
-        btnAbbrechen->setEnabled(true);
+    btnAbbrechen->setEnabled(true);
+    lblFortschritt->setText(text);
+    // Nothing of the time before shows while this one waits.
+    pgbFortschritt->setRange(0, 0);
     show();
     raise();
-    showProgress();
 }
 
-void ProgressPanel::rowsDone(int rows) {
-    rowsDone_ = rows;
-    if (sincePainted_.isValid() && sincePainted_.elapsed() < RepaintMs)
-        return;
-    showProgress();
+void ProgressPanel::beginConnecting() {
+    begin(QStringLiteral("Verbinden …"));
 }
 
-void ProgressPanel::waiting() {
-    if (!isVisible()) {
-        if (!cancelling_) {
-            btnAbbrechen->setEnabled(true);
-            lblFortschritt->setText(QStringLiteral("Warten auf die Datenbank …"));
-        }
-        show();
-        raise();
-    }
-    if (sincePainted_.isValid() && sincePainted_.elapsed() < RepaintMs)
-        return;
-    QCoreApplication::processEvents();
-    sincePainted_.start();
+void ProgressPanel::beginExport() {
+    begin(QStringLiteral("Warten auf die Datenbank …"));
 }
 
 void ProgressPanel::showCancelling() {
@@ -81,27 +52,26 @@ void ProgressPanel::showCancelling() {
     lblFortschritt->setText(QStringLiteral("Der Export wird abgebrochen …"));
 }
 
-void ProgressPanel::showProgress() {
+void ProgressPanel::showProgress(const ExportProgress& progress) {
+    if (!progress.started)
+        return;
+    const ExportFileStart& file = progress.file;
     if (!cancelling_) {
         const QLocale german(QLocale::German, QLocale::Germany);
-        QString rows = german.toString(rowsDone_);
-        if (file_.rowsToDo >= 0)
-            rows += QStringLiteral(" von ") + german.toString(file_.rowsToDo);
+        QString rows = german.toString(progress.rowsDone);
+        if (file.rowsToDo >= 0)
+            rows += QStringLiteral(" von ") + german.toString(file.rowsToDo);
         lblFortschritt->setText(QStringLiteral("%1 – Schule %2 von %3\n%4 Zeilen")
-                                    .arg(QFileInfo(file_.fileName).fileName())
-                                    .arg(file_.school)
-                                    .arg(file_.schools)
+                                    .arg(QFileInfo(file.fileName).fileName())
+                                    .arg(file.school)
+                                    .arg(file.schools)
                                     .arg(rows));
     }
-    if (file_.rowsToDo >= 0) {
+    if (file.rowsToDo >= 0) {
         // The rows may have grown since they were counted.
-        pgbFortschritt->setRange(0, qMax(qMax(file_.rowsToDo, rowsDone_), 1));
-        pgbFortschritt->setValue(rowsDone_);
+        pgbFortschritt->setRange(0, qMax(qMax(file.rowsToDo, progress.rowsDone), 1));
+        pgbFortschritt->setValue(progress.rowsDone);
     } else {
         pgbFortschritt->setRange(0, 0);
     }
-    // The export runs inside a click handler: let the window paint and take the "Abbrechen"
-    // click (every other control is locked).
-    QCoreApplication::processEvents();
-    sincePainted_.start();
 }

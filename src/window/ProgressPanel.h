@@ -1,17 +1,16 @@
 #pragma once
 
-#include "ExportObserver.h"
+#include "WindowFrontEnd.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The panel over the (empty) grid while an export writes its files: the file, the school (k of n)
-// and the rows done of the rows to do, and "Abbrechen". It paints every so often while the export
-// runs inside the window's click handler, and lets the window take the "Abbrechen" click then.
+// The panel over the (empty) grid while the window waits for the database: connecting, or an
+// export writing its files (the file, the school k of n, the rows done of the rows to do). It
+// offers "Abbrechen" throughout. The window updates it from a timer; it never waits itself.
 class ProgressPanel : public QFrame {
     Q_OBJECT
 
@@ -22,14 +21,12 @@ public:
     QProgressBar* pgbFortschritt;
     QPushButton* btnAbbrechen;
 
-    // A new export: "Abbrechen" is offered again.
+    // Connecting: the panel says so and offers "Abbrechen".
+    void beginConnecting();
+    // A new export: "Abbrechen" is offered again, and the panel waits for the first file.
     void beginExport();
-    // A file was created and its rows counted: the panel shows it.
-    void fileStarted(const ExportFileStart& file);
-    void rowsDone(int rows);
-    // A statement outside a file keeps the export waiting: the panel shows so and offers
-    // "Abbrechen".
-    void waiting();
+    // Shows how far the export got.
+    void showProgress(const ExportProgress& progress);
     // "Abbrechen" was asked for: the panel says so and keeps saying it.
     void showCancelling();
 
@@ -37,10 +34,7 @@ signals:
     void cancelClicked();
 
 private:
-    void showProgress();
+    void begin(const QString& text);
 
     bool cancelling_ = false;
-    ExportFileStart file_;
-    int rowsDone_ = 0;
-    QElapsedTimer sincePainted_;
 };

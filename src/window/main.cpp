@@ -1,4 +1,5 @@
 #include "HauptForm.h"
+#include "LeftBehind.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,5 +48,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVANDIS_APP_ID));
     TFRMOrvandisDBImport FRMOrvandisDBImport;
     FRMOrvandisDBImport.show();
-    return app.exec();
+    const int code = app.exec();
+    // A thread inside a driver that does not come back keeps what it uses: nothing may free it.
+    if (LeftBehind::any())
+        LeftBehind::exitProcess(code);
+    return code;
 }

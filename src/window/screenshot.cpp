@@ -3,6 +3,7 @@
 // ENTRY selects a table of the list afterwards, as a click would. Run it with
 // QT_QPA_PLATFORM=offscreen (or on a display) and ODBCINI naming the data source.
 #include "HauptForm.h"
+#include "LeftBehind.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -34,25 +35,46 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Aufruf: orvandis-export-screenshot AUSGABE.png [TABELLE]\n");
         return 2;
     }
-    TFRMOrvandisDBImport window;
-    PrintingMessenger messenger;
-    window.setMessenger(messenger);
-    window.show();
-    window.btnConnect->click();
+    int row = -1;
     if (args.size() == 3) {
-        const int row = int(TFRMOrvandisDBImport::TableNames.indexOf(args[2]));
+        row = int(TFRMOrvandisDBImport::TableNames.indexOf(args[2]));
         if (row < 0) {
             std::fprintf(stderr, "Unbekannte Tabelle \"%s\".\n", qPrintable(args[2]));
             return 2;
         }
+    }
+    TFRMOrvandisDBImport window;
+    PrintingMessenger messenger;
+    window.setMessenger(messenger);
+    window.show();
+    int result = 0;
+    // Taken once the grid shows the table: after the connection, or after the chosen entry.
+    const auto take = [&] {
+        if (messenger.failed) {
+            result = 1;
+        } else if (!window.grab().save(args[1])) {
+            std::fprintf(stderr, "%s kann nicht geschrieben werden.\n", qPrintable(args[1]));
+            result = 1;
+        }
+        QApplication::exit(result);
+    };
+    QObject::connect(&window, &TFRMOrvandisDBImport::connectFinished, &window, [&] {
+        if (messenger.failed || !window.TableX.isOpen()) {
+            QApplication::exit(1);
+            return;
+        }
+        if (row < 0 || row == window.lbxTbl->currentRow()) {
+            take();
+            return;
+        }
+        QObject::connect(&window.TableX, &BrowseTable::opened, &window, take);
+        QObject::connect(&window.TableX, &BrowseTable::failed, &window,
+                         [] { QApplication::exit(1); });
         window.lbxTbl->setCurrentRow(row);
-    }
-    QApplication::processEvents();
-    if (messenger.failed)
-        return 1;
-    if (!window.grab().save(args[1])) {
-        std::fprintf(stderr, "%s kann nicht geschrieben werden.\n", qPrintable(args[1]));
-        return 1;
-    }
-    return 0;
+    });
+    window.btnConnect->click();
+    result = QApplication::exec();
+    if (LeftBehind::any())
+        LeftBehind::exitProcess(result);
+    return result;
 }
