@@ -209,6 +209,7 @@ void Connection::open(const QString& connectionString) {
         handle.connected = true;
     }
     asksAgainWhenLocked_ = driver == Driver::Sqlite;
+    freesToClose_ = driver == Driver::Sqlite;
 
     // MariaDB's driver converts every text it hands out as UTF-16 through a converter it opens
     // anew for each value, which costs more than the rest of the export together; SQLite's

@@ -44,6 +44,11 @@ public:
     // a moment and the statement is asked again until it runs or is stopped.
     bool asksAgainWhenLocked() const { return asksAgainWhenLocked_; }
 
+    // Whether a cursor left before its last row is closed only by freeing its statement: the
+    // SQLite driver keeps such a statement stepping in the database, which holds the database's
+    // read lock (another program's writes wait) until the statement is freed.
+    bool freesToClose() const { return freesToClose_; }
+
     // Stops this connection's statements from any thread.
     StatementCanceller& canceller() const { return canceller_; }
 
@@ -70,6 +75,7 @@ private:
     bool textsAsUtf8_ = false;
     bool holdsWholeResults_ = false;
     bool asksAgainWhenLocked_ = false;
+    bool freesToClose_ = false;
     QString identifierQuote_;
     mutable StatementCanceller canceller_;
 };

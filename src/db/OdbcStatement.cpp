@@ -104,7 +104,7 @@ struct OdbcStatement::BoundParameters {
 };
 
 OdbcStatement::OdbcStatement(const Connection& connection, const QString& sql)
-    : connection_(connection), bound_(std::make_unique<BoundParameters>()),
+    : connection_(connection), sql_(sql), bound_(std::make_unique<BoundParameters>()),
       columns_(std::make_shared<const ColumnIndex>()) {
     table_ = tableReadBy(sql);
     if (!table_.isEmpty())
@@ -119,19 +119,25 @@ OdbcStatement::~OdbcStatement() {
 std::unique_ptr<OdbcStatement> OdbcStatement::prepare(const Connection& connection,
                                                       const QString& sql) {
     std::unique_ptr<OdbcStatement> st(new OdbcStatement(connection, sql));
+    st->prepareHandle();
+    return st;
+}
+
+void OdbcStatement::prepareHandle() {
     SQLHSTMT handle = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle)))
-        st->fail(u"keine Anweisung möglich");
-    st->handle_ = handle;
-    std::u16string text = wideOf(sql);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_.handle(), &handle)))
+        fail(u"keine Anweisung möglich");
+    handle_ = handle;
+    // Bound anew at the next execution.
+    bound_->kinds.clear();
+    std::u16string text = wideOf(sql_);
     // A server may prepare at once, and wait for a lock on the table meanwhile.
-    const StatementCanceller::Running running(connection.canceller(), handle, st->table_);
+    const StatementCanceller::Running running(connection_.canceller(), handle, table_);
     SQLRETURN r;
     do {
         r = SQLPrepareW(handle, reinterpret_cast<SQLWCHAR*>(text.data()), SQLINTEGER(text.size()));
-    } while (!SQL_SUCCEEDED(r) && st->lockedByWriter());
-    st->check(r, u"Abfrage abgelehnt");
-    return st;
+    } while (!SQL_SUCCEEDED(r) && lockedByWriter());
+    check(r, u"Abfrage abgelehnt");
 }
 
 bool OdbcStatement::lockedByWriter() const {
@@ -215,6 +221,8 @@ void OdbcStatement::bind(const QList<QueryParam>& params) {
 
 void OdbcStatement::execute(const QList<QueryParam>& params) {
     closeCursor();
+    if (!handle_)
+        prepareHandle();
     bind(params);
     const StatementCanceller::Running running(connection_.canceller(), handle_, table_);
     SQLRETURN r;
@@ -357,6 +365,12 @@ void OdbcStatement::closeCursor() noexcept {
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
+    if (connection_.freesToClose()) {
+        // Prepared again at the next execution.
+        SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+        handle_ = nullptr;
+        return;
+    }
     SQLFreeStmt(handle_, SQL_CLOSE);
 }
 

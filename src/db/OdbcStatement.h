@@ -46,7 +46,8 @@ public:
     const QStringList& valuesRead() const { return row_; }
     // Ends the current result, so that the statement can be executed again. Never fails: a
     // driver that reports the close as failed has lost its connection, which the next statement
-    // meets.
+    // meets. Where the driver keeps a statement left before its end open in the database
+    // (Connection::freesToClose()), the statement is freed and prepared again when it runs next.
     void closeCursor() noexcept;
 
     // The columns as described at the first execution.
@@ -60,6 +61,8 @@ private:
     enum class Got { Nothing, Whole, Part };
 
     OdbcStatement(const Connection& connection, const QString& sql);
+    // Allocates the handle and prepares the SQL text on it.
+    void prepareHandle();
     // How a column's values are read, by its SQL type and the database's name of its type.
     static ValueKind kindOf(short sqlType, const QString& typeName);
     // How a column's values compare when rows are put in order.
@@ -90,6 +93,7 @@ private:
     bool lockedByWriter() const;
 
     const Connection& connection_;
+    QString sql_;
     // The table the statement reads ("schueler"), and "Tabelle schueler": what the messages name.
     QString table_;
     QString source_;

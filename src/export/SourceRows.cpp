@@ -61,6 +61,8 @@ int SourceRows::count() {
         if (ok)
             rows = n;
     });
+    // No cursor outlives its work.
+    work_.close();
     return rows;
 }
 

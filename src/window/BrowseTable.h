@@ -30,7 +30,7 @@ public:
     void close();
     // Whether the grid shows the table.
     bool isOpen() const { return open_; }
-    QAbstractItemModel* model() { return &model_; }
+    QAbstractItemModel* model() const { return const_cast<db::TableModel*>(&model_); }
 
     // What a task on the database thread needs to read the table: taken on the window's
     // thread, which keeps the table's name and its thread to itself.

@@ -17,9 +17,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -45,53 +42,44 @@ enum class Blocker { Lock, Stall };
 enum class Way { CtrlC, Abbrechen, Closing };
 
 // Another program's session holding a lock that the export's reads wait for, until released:
-// PostgreSQL "lock table", MariaDB "lock tables ... write", SQLite a writer's transaction.
+// PostgreSQL "lock table", MariaDB "lock tables ... write", SQLite a writer's transaction; in the
+// engine's own command-line client.
 class TableLock {
 public:
-    TableLock(const TestDatabase& db, const QString& table)
-        : backend_(db.backend()),
-          name_(QStringLiteral("lock%1").arg(QCoreApplication::applicationPid()) + table +
-                db.dsn()) {
-        QSqlDatabase session = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-        session.setDatabaseName(db.dsn());
-        session.setUserName(QStringLiteral("dba"));
-        session.setPassword(QStringLiteral("qzo"));
-        if (!session.open())
-            qFatal("lock session: %s", qPrintable(session.lastError().text()));
-        if (backend_ == Backend::PostgreSql)
-            session.transaction();
+    TableLock(const TestDatabase& db, const QString& table) : backend_(db.backend()) {
+        db.startClient(session_);
         const QString sql =
             backend_ == Backend::PostgreSql
-                ? QStringLiteral("lock table %1 in access exclusive mode").arg(table)
-            : backend_ == Backend::MariaDb ? QStringLiteral("lock tables %1 write").arg(table)
-                                           : QStringLiteral("begin exclusive");
-        QSqlQuery lock(session);
-        if (!lock.exec(sql))
-            qFatal("%s: %s", qPrintable(sql), qPrintable(lock.lastError().text()));
+                ? QStringLiteral("begin; lock table %1 in access exclusive mode;").arg(table)
+            : backend_ == Backend::MariaDb ? QStringLiteral("lock tables %1 write;").arg(table)
+                                           : QStringLiteral("begin exclusive;");
+        session_.write(sql.toUtf8() + "\nselect 'gesperrt';\n");
+        QByteArray said;
+        while (!said.contains("gesperrt")) {
+            if (!session_.waitForReadyRead(10000))
+                qFatal("%s: %s", qPrintable(sql), session_.readAllStandardError().constData());
+            said += session_.readAllStandardOutput();
+        }
     }
     ~TableLock() { release(); }
     TableLock(const TableLock&) = delete;
     TableLock& operator=(const TableLock&) = delete;
 
     void release() {
-        if (!QSqlDatabase::contains(name_))
+        if (session_.state() == QProcess::NotRunning)
             return;
-        {
-            QSqlDatabase session = QSqlDatabase::database(name_);
-            QSqlQuery unlock(session);
-            if (backend_ == Backend::PostgreSql)
-                session.rollback();
-            else
-                unlock.exec(backend_ == Backend::MariaDb ? QStringLiteral("unlock tables")
-                                                         : QStringLiteral("commit"));
-            session.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
+        session_.write(backend_ == Backend::PostgreSql ? "rollback;\n"
+                       : backend_ == Backend::MariaDb  ? "unlock tables;\n"
+                                                       : "commit;\n");
+        session_.closeWriteChannel();
+        if (!session_.waitForFinished(10000))
+            session_.kill();
+        session_.waitForFinished();
     }
 
 private:
     Backend backend_;
-    QString name_;
+    QProcess session_;
 };
 
 // orvandis-delay-proxy in front of a server, passing everything on at once until told otherwise.

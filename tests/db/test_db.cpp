@@ -1,7 +1,6 @@
 // The database layer against the real SQLite ODBC driver: connection strings, the text form of
 // values, field names, parameters, the streaming data set, and long statements run while the
 // calling thread ticks.
-#include "BackgroundCall.h"
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "QueryDataSet.h"
@@ -9,7 +8,7 @@
 #include "RowSnapshot.h"
 #include "TableDataSet.h"
 #include "TestDatabase.h"
-#include "TickRecorder.h"
+#include "TableModel.h"
 #include "ValueOrder.h"
 #include "ValueText.h"
 
@@ -65,18 +64,11 @@ private slots:
     void lookupWithoutRowReadsEmpty();
     void rejectedQueryThrows();
     void missingDataSourceThrowsWithoutPassword();
-    void tableDataSetShowsTable();
+    void tableDataSetReadsInPages();
     void rememberedLookups_data();
     void rememberedLookups();
     void rememberedLookupOutlivesItsStatement();
 
-    void backgroundCallEndsAsInline_data();
-    void backgroundCallEndsAsInline();
-    void backgroundCallOutlivesAThrowingTick();
-    void backgroundCallGivesUpAStuckCall_data();
-    void backgroundCallGivesUpAStuckCall();
-    void slowStatementTicks_data();
-    void slowStatementTicks();
 };
 
 void TestDb::initTestCase() {
@@ -514,19 +506,6 @@ void TestDb::missingDataSourceThrowsWithoutPassword() {
     QVERIFY(!q.isConnected());
 }
 
-void TestDb::tableDataSetShowsTable() {
-    db::TableDataSet table;
-    table.connect(db_.connectionString());
-    table.setTableName(QStringLiteral("werte"));
-    table.open();
-    QAbstractItemModel* model = table.model();
-    QCOMPARE(model->columnCount(), 6);
-    QCOMPARE(model->rowCount(), 3);
-    table.setTableName(QStringLiteral("gibtsnicht"));
-    QVERIFY_THROWS_EXCEPTION(db::DbError, table.open());
-    QVERIFY(!table.isOpen());
-}
-
 void TestDb::rememberedLookups_data() {
     QTest::addColumn<int>("reuse");
     QTest::addColumn<bool>("keptAfterRow");
@@ -596,204 +575,42 @@ void TestDb::rememberedLookupOutlivesItsStatement() {
     QCOMPARE(q.snapshot().field(u"WERT"), QStringLiteral("1"));
 }
 
-namespace {
+void TestDb::tableDataSetReadsInPages() {
+    // 1200 rows, read as the grid reads them: one part at a time, each a statement of its own.
+    db_.exec({QStringLiteral("create table viele (n INTEGER)"),
+              QStringLiteral("insert into viele with recursive c(i) as (select 1 union all select "
+                             "i + 1 from c where i < 1200) select i from c")});
+    db::TableDataSet table;
+    table.connect(db_.connectionString());
+    QCOMPARE(table.countRows(QStringLiteral("viele")), 1200);
+    const db::TablePage middle = table.readPage(QStringLiteral("viele"), 500, 500);
+    QCOMPARE(middle.columns, QStringList{QStringLiteral("n")});
+    QCOMPARE(middle.rows.size(), 500);
+    QCOMPARE(middle.rows.front(), QStringList{QStringLiteral("501")});
+    QCOMPARE(table.readPage(QStringLiteral("viele"), 1000, 500).rows.size(), 200);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, table.readPage(QStringLiteral("gibtsnicht"), 0, 500));
+    // The connection is still usable.
+    QCOMPARE(table.readPage(QStringLiteral("werte"), 0, 500).rows.size(), 3);
 
-enum class CallEnd { Returns, DbError, ConnectionLost, Other };
-
-} // namespace
-
-Q_DECLARE_METATYPE(CallEnd)
-
-void TestDb::backgroundCallEndsAsInline_data() {
-    QTest::addColumn<bool>("ticking");
-    QTest::addColumn<CallEnd>("end");
-    for (const bool ticking : {false, true}) {
-        const char* how = ticking ? "ticking" : "inline";
-        QTest::addRow("%s, returns", how) << ticking << CallEnd::Returns;
-        QTest::addRow("%s, DbError", how) << ticking << CallEnd::DbError;
-        QTest::addRow("%s, ConnectionLost", how) << ticking << CallEnd::ConnectionLost;
-        QTest::addRow("%s, no std::exception", how) << ticking << CallEnd::Other;
-    }
-}
-
-void TestDb::backgroundCallEndsAsInline() {
-    QFETCH(bool, ticking);
-    QFETCH(CallEnd, end);
-    db::BackgroundCall background;
-    TickRecorder recorder;
-    if (ticking)
-        background.setTick(recorder.tick());
-    std::thread::id callThread;
-    bool returned = false;
-    // Long enough for ticks, whatever the machine.
-    const auto call = [&] {
-        callThread = std::this_thread::get_id();
-        if (ticking)
-            std::this_thread::sleep_for(4 * db::BackgroundCall::TickInterval);
-        switch (end) {
-        case CallEnd::Returns:
-            returned = true;
-            return;
-        case CallEnd::DbError:
-            throw db::DbError(QStringLiteral("abgelehnt"), QStringLiteral("42S02"));
-        case CallEnd::ConnectionLost:
-            throw db::ConnectionLost(QStringLiteral("weg"), QStringLiteral("08S01"));
-        case CallEnd::Other:
-            throw 7;
-        }
-    };
-    CallEnd caught = CallEnd::Returns;
-    try {
-        background.run(call, [] {});
-    } catch (const db::ConnectionLost& e) {
-        caught = CallEnd::ConnectionLost;
-        QCOMPARE(e.message(), QStringLiteral("weg"));
-        QCOMPARE(e.sqlState(), QStringLiteral("08S01"));
-    } catch (const db::DbError& e) {
-        caught = CallEnd::DbError;
-        QCOMPARE(e.message(), QStringLiteral("abgelehnt"));
-        QCOMPARE(e.sqlState(), QStringLiteral("42S02"));
-    } catch (int e) {
-        caught = CallEnd::Other;
-        QCOMPARE(e, 7);
-    }
-    QCOMPARE(caught, end);
-    QCOMPARE(returned, end == CallEnd::Returns);
-    QCOMPARE(callThread != std::this_thread::get_id(), ticking);
-    QCOMPARE(recorder.ticks > 0, ticking);
-    QVERIFY(!recorder.offThread);
-}
-
-void TestDb::backgroundCallOutlivesAThrowingTick() {
-    // The call works on what the caller owns: a tick that throws stops the call, but must not let
-    // the caller go on before the call is done, when it comes back within the grace.
-    db::BackgroundCall background;
-    int ticks = 0;
-    background.setTick([&] {
-        ++ticks;
-        throw std::runtime_error("Fenster zu");
-    });
-    bool done = false;
-    std::atomic<int> stops = 0;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, background.run(
-                                                     [&] {
-                                                         std::this_thread::sleep_for(
-                                                             4 * db::BackgroundCall::TickInterval);
-                                                         done = true;
-                                                     },
-                                                     [&] { ++stops; }));
-    QVERIFY(done);
-    QCOMPARE(ticks, 1);
-    QVERIFY(stops >= 1);
-    QVERIFY(!background.takeAbandoned());
-    // The worker serves the next call.
-    background.setTick([] {});
-    background.run([&] { done = false; }, [] {});
-    QVERIFY(!done);
-}
-
-void TestDb::backgroundCallGivesUpAStuckCall_data() {
-    QTest::addColumn<bool>("byTimeLimit");
-    QTest::newRow("the tick cancels") << false;
-    QTest::newRow("out of time") << true;
-}
-
-void TestDb::backgroundCallGivesUpAStuckCall() {
-    // A call that its stop does not reach (a driver waiting for a dead network) is given up: the
-    // caller goes on after the grace, and the call keeps its thread until it returns.
-    QFETCH(bool, byTimeLimit);
-    db::BackgroundCall background;
-    if (byTimeLimit)
-        background.setTimeLimit(1);
-    else
-        background.setTick([] { throw std::runtime_error("Abbrechen"); });
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<bool> returned = false;
-    QElapsedTimer waited;
-    waited.start();
-    try {
-        background.run(
-            [&] {
-                std::unique_lock lock(mutex);
-                released.wait(lock, [&] { return release; });
-                returned = true;
-            },
-            [] {});
-        QFAIL("the stuck call ended the wait");
-    } catch (const db::StatementTimedOut& e) {
-        QVERIFY(byTimeLimit);
-        QCOMPARE(e.seconds(), 1);
-    } catch (const std::runtime_error&) {
-        QVERIFY(!byTimeLimit);
-    }
-    // A hang detector, not a measurement.
-    QVERIFY2(waited.elapsed() < (byTimeLimit ? 6000 : 5000),
-             qPrintable(QString::number(waited.elapsed())));
-    std::unique_ptr<db::CallThread> stuck = background.takeAbandoned();
-    QVERIFY(stuck);
-    QVERIFY(stuck->busy());
-    {
-        const std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
-    QVERIFY(stuck->waitFor(std::chrono::seconds(10)));
-    QVERIFY(returned);
-    // The next call gets a worker of its own.
-    bool next = false;
-    background.setTick({});
-    background.setTimeLimit(0);
-    background.run([&] { next = true; }, [] {});
-    QVERIFY(next);
-}
-
-void TestDb::slowStatementTicks_data() {
-    QTest::addColumn<QString>("way");
-    for (const char* way : {"open", "lookup", "lookup read whole", "rest of a result"})
-        QTest::newRow(way) << QString::fromLatin1(way);
-}
-
-void TestDb::slowStatementTicks() {
-    QFETCH(QString, way);
-    // Counting to two million keeps SQLite busy for a while inside one step.
-    const QString numbers = QStringLiteral("with recursive c(i) as (select 1 union all "
-                                           "select i + 1 from c where i < ?) ");
-    const QString count = numbers + QStringLiteral("select count(*) as n from c");
-    const QList<QueryParam> upTo{QueryParam::number(QStringLiteral("2000000"))};
-    QueryDataSet q;
-    q.connect(db_.connectionString());
-    TickRecorder recorder;
-    if (way == u"rest of a result") {
-        // Opened without ticks: the ticks come from reading the rest of 300,000 rows at once.
-        q.open(numbers + QStringLiteral("select i from c"),
-               {QueryParam::number(QStringLiteral("300000"))});
-        q.setWaitingTick(recorder.tick());
-        QCOMPARE(q.recordCount(), 300000);
-        QCOMPARE(q.field(u"i"), QStringLiteral("1"));
-        q.next();
-        QCOMPARE(q.field(u"i"), QStringLiteral("2"));
-    } else {
-        q.setWaitingTick(recorder.tick());
-        if (way == u"open")
-            q.open(count, upTo);
-        else {
-            q.lookup(count, upTo);
-            // A lookup read whole at once, as a remembered lookup is read.
-            if (way != u"lookup")
-                q.readRest();
-        }
-        QCOMPARE(q.field(u"n"), QStringLiteral("2000000"));
-    }
-    QVERIFY(recorder.ticks > 0);
-    QVERIFY(!recorder.offThread);
-    // Without a tick, the same data set runs on as before.
-    q.setWaitingTick({});
-    q.lookup(QStringLiteral("select name from werte where id = ?"),
-             {QueryParam::text(QStringLiteral("2"))});
-    QVERIFY(!q.eof());
-    QCOMPARE(q.field(u"name"), QString());
+    // The model asks for the pages the grid shows, each once, and keeps only the last ones.
+    db::TableModel model;
+    QList<int> wanted;
+    model.setPageWanted([&](int page) { wanted.append(page); });
+    // As many rows as a large table has: more pages than are kept.
+    model.reset(middle.columns, table.readPage(QStringLiteral("viele"), 0, 500).rows, 100000);
+    QCOMPARE(model.rowCount(), 100000);
+    QCOMPARE(model.index(499, 0).data().toString(), QStringLiteral("500"));
+    QCOMPARE(model.index(700, 0).data().toString(), QString());
+    QCOMPARE(model.index(701, 0).data().toString(), QString());
+    QCOMPARE(wanted, QList<int>{1});
+    model.setPage(1, middle.rows);
+    QCOMPARE(model.index(700, 0).data().toString(), QStringLiteral("701"));
+    for (int page = 2; page < 2 + db::TableModel::KeptPages; ++page)
+        model.setPage(page, {});
+    // The page read longest ago went first.
+    wanted.clear();
+    model.index(0, 0).data();
+    QCOMPARE(wanted, QList<int>{0});
 }
 
 QTEST_GUILESS_MAIN(TestDb)

@@ -12,8 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -286,9 +284,7 @@ void TestEngineExport::rowsCarriedAcrossBlocksServeOneFile() {
     };
     Connected connected(db);
     const QStringList before = write(connected, u"vorher"_s);
-    QSqlQuery update(connected.work.database());
-    QVERIFY2(update.exec(u"update lehrer set le_kuerzel = le_kuerzel || 'X'"_s),
-             qPrintable(update.lastError().text()));
+    db.exec({u"update lehrer set le_kuerzel = le_kuerzel || 'X'"_s});
     const QStringList after = write(connected, u"nachher"_s);
     QCOMPARE(after,
              exportTable(db, u"Laufbahn"_s, dir.filePath(u"frisch"_s), QString(), 1, false, mode));

@@ -7,11 +7,14 @@
 #include "QueryDataSet.h"
 #include "Secrets.h"
 #include "SqlText.h"
+#include "StatementWatchdog.h"
 #include "TestDatabase.h"
-#include "TickRecorder.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+
+#include <thread>
 
 using Backend = TestDatabase::Backend;
 using db::ConnectionString;
@@ -156,8 +159,10 @@ private slots:
     void columnNames();
     void streamsPastFetchBlocks_data();
     void streamsPastFetchBlocks();
-    void slowStatementTicks_data();
-    void slowStatementTicks();
+    void stopEndsTheRunningStatementOnly_data();
+    void stopEndsTheRunningStatementOnly();
+    void timeLimitStopsTheGroup_data();
+    void timeLimitStopsTheGroup();
     void failingStatementFailsAsInline_data();
     void failingStatementFailsAsInline();
     void recordCountAndReuse_data();
@@ -194,16 +199,37 @@ void TestEngines::initTestCase() {
 
 // Rows of both ways to run a statement: on the calling thread, and on a worker while the calling
 // thread ticks.
-void addRowsInlineAndTicking(const Backend* backends, std::size_t count) {
+// Each backend twice: statements on the thread that connected, and on another one, as an export
+// runs on connections that the window's database thread opened.
+void addRowsOnBothThreads(const Backend* backends, std::size_t count) {
     QTest::addColumn<Backend>("backend");
-    QTest::addColumn<bool>("ticking");
+    QTest::addColumn<bool>("elsewhere");
     for (std::size_t i = 0; i < count; ++i) {
-        for (const bool ticking : {false, true}) {
+        for (const bool elsewhere : {false, true}) {
             QTest::addRow("%s, %s", qPrintable(TestDatabase::backendName(backends[i])),
-                          ticking ? "ticking" : "inline")
-                << backends[i] << ticking;
+                          elsewhere ? "other thread" : "same thread")
+                << backends[i] << elsewhere;
         }
     }
+}
+
+// Runs work here, or on a thread of its own and waits for it; what it throws comes back here.
+template <typename Work> void runOn(bool elsewhere, Work&& work) {
+    if (!elsewhere) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    std::thread thread([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // Cases of a backend that is not there are skipped.
@@ -415,78 +441,140 @@ void TestEngines::columnNames() {
 }
 
 void TestEngines::streamsPastFetchBlocks_data() {
-    addRowsInlineAndTicking(AllBackends, std::size(AllBackends));
+    addRowsOnBothThreads(AllBackends, std::size(AllBackends));
 }
 
 void TestEngines::streamsPastFetchBlocks() {
     QFETCH(Backend, backend);
-    QFETCH(bool, ticking);
+    QFETCH(bool, elsewhere);
     SKIP_WITHOUT(backend);
     // The row query reads 5000 rows while the work query runs a lookup per row on its own
-    // connection, as an export does. Ticking, each execution runs on a worker thread and the
-    // row query's fetches on this one.
+    // connection, as an export does.
     QueryDataSet rows(QStringLiteral("Query1"));
     QueryDataSet work(QStringLiteral("Querytmp"));
     connect(rows, backend);
     connect(work, backend);
-    TickRecorder recorder;
-    if (ticking) {
-        rows.setWaitingTick(recorder.tick());
-        work.setWaitingTick(recorder.tick());
-    }
-    rows.open(QStringLiteral("select n from zahlen order by n"));
-    int expected = 0;
-    for (; !rows.eof(); rows.next()) {
-        ++expected;
-        QCOMPARE(rows.field(u"n"), QString::number(expected));
-        if (expected % 250 == 0) {
-            work.lookup(QStringLiteral("select n from zahlen where n = ?"),
-                        {QueryParam::text(rows.field(u"n"))});
-            QCOMPARE(work.field(u"n"), QString::number(expected));
+    int read = 0;
+    QStringList wrong;
+    runOn(elsewhere, [&] {
+        rows.open(QStringLiteral("select n from zahlen order by n"));
+        for (; !rows.eof(); rows.next()) {
+            ++read;
+            if (rows.field(u"n") != QString::number(read))
+                wrong << rows.field(u"n");
+            if (read % 250 == 0) {
+                work.lookup(QStringLiteral("select n from zahlen where n = ?"),
+                            {QueryParam::text(rows.field(u"n"))});
+                if (work.field(u"n") != QString::number(read))
+                    wrong << work.field(u"n");
+            }
         }
-    }
-    QCOMPARE(expected, 5000);
-    QVERIFY(!recorder.offThread);
+    });
+    QCOMPARE(read, 5000);
+    QCOMPARE(wrong, QStringList());
 }
 
-void TestEngines::slowStatementTicks_data() {
+void TestEngines::stopEndsTheRunningStatementOnly_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    // Each keeps its engine busy for a while inside the execution: SQLite counting to two
-    // million, the servers sleeping.
+    // Each keeps its engine busy for a while inside the execution (%1: how long): SQLite
+    // counting, the servers sleeping.
     QTest::newRow("sqlite") << Backend::Sqlite
                             << QStringLiteral("with recursive c(i) as (select 1 union all select "
-                                              "i + 1 from c where i < 2000000) "
+                                              "i + 1 from c where i < %1) "
                                               "select count(*) as n from c")
-                            << QStringLiteral("2000000");
+                            << QStringLiteral("n");
     QTest::newRow("postgresql") << Backend::PostgreSql
-                                << QStringLiteral("select count(*) as n from (select pg_sleep(0.1) "
-                                                  "from zahlen where n <= 3) t")
-                                << QStringLiteral("3");
-    QTest::newRow("mariadb") << Backend::MariaDb << QStringLiteral("select 3 + sleep(0.3) as n")
-                             << QStringLiteral("3");
+                                << QStringLiteral("select count(*) as n from (select pg_sleep(%1) "
+                                                  "from zahlen where n <= 1) t")
+                                << QStringLiteral("s");
+    QTest::newRow("mariadb") << Backend::MariaDb << QStringLiteral("select 1 + sleep(%1) as n")
+                             << QStringLiteral("s");
 }
 
-void TestEngines::slowStatementTicks() {
+void TestEngines::stopEndsTheRunningStatementOnly() {
     QFETCH(Backend, backend);
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     SKIP_WITHOUT(backend);
-    // The connection was opened on this thread; the statement runs on the worker.
+    // How long the statement runs: a count for SQLite, seconds for the servers.
+    const bool counts = expected == u"n";
+    const auto lasting = [&](double seconds) {
+        return sql.arg(counts ? QString::number(qint64(seconds * 4000000))
+                              : QString::number(seconds));
+    };
     QueryDataSet q;
     connect(q, backend);
-    TickRecorder recorder;
-    q.setWaitingTick(recorder.tick());
-    q.open(sql);
-    QCOMPARE(q.field(u"n"), expected);
-    QVERIFY(recorder.ticks > 0);
-    recorder.ticks = 0;
-    q.lookup(sql);
-    q.readRest();
-    QCOMPARE(q.field(u"n"), expected);
-    QVERIFY(recorder.ticks > 0);
-    QVERIFY(!recorder.offThread);
+    db::StatementWatchdog watchdog;
+    watchdog.watch(q.canceller());
+    // A statement of many seconds, stopped from this thread while it runs on another.
+    QElapsedTimer took;
+    took.start();
+    std::exception_ptr failure;
+    std::thread running([&] {
+        try {
+            q.lookup(lasting(20));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    while (!q.canceller().running() && took.elapsed() < 10000)
+        QThread::msleep(10);
+    QThread::msleep(200);
+    q.canceller().stop();
+    running.join();
+    QVERIFY2(took.elapsed() < 10000, "the stop did not reach the statement");
+    QVERIFY(failure);
+    QVERIFY_THROWS_EXCEPTION(db::StatementStopped, std::rethrow_exception(failure));
+    // Until the owner goes on, nothing more starts; then the stop, and the cancels it repeats
+    // while it waits, reach no later statement, also one that takes a while.
+    QVERIFY_THROWS_EXCEPTION(db::StatementStopped, q.lookup(lasting(0.01)));
+    q.canceller().resume();
+    q.lookup(lasting(0.6));
+    QVERIFY(!q.eof());
+    // A stop asked for while nothing runs stops nothing that comes after the owner went on.
+    q.canceller().stop();
+    QThread::msleep(2 * db::StatementWatchdog::RepeatCancel.count());
+    q.canceller().resume();
+    q.lookup(lasting(0.4));
+    QVERIFY(!q.eof());
+    watchdog.unwatch(q.canceller());
+}
+
+void TestEngines::timeLimitStopsTheGroup_data() {
+    stopEndsTheRunningStatementOnly_data();
+}
+
+void TestEngines::timeLimitStopsTheGroup() {
+    QFETCH(Backend, backend);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    SKIP_WITHOUT(backend);
+    const bool counts = expected == u"n";
+    QueryDataSet slow;
+    QueryDataSet other;
+    connect(slow, backend);
+    connect(other, backend);
+    db::StatementWatchdog watchdog;
+    watchdog.setTimeLimit(1);
+    watchdog.watch(slow.canceller());
+    watchdog.watch(other.canceller());
+    QElapsedTimer took;
+    took.start();
+    try {
+        slow.lookup(sql.arg(counts ? QStringLiteral("200000000") : QStringLiteral("30")));
+        QFAIL("the statement ran to its end");
+    } catch (const db::StatementTimedOut& e) {
+        QCOMPARE(e.seconds(), 1);
+    }
+    QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+    // Every connection of the group is stopped, with the same reason.
+    QVERIFY_THROWS_EXCEPTION(db::StatementTimedOut,
+                             other.lookup(QStringLiteral("select 1 as n from zahlen where n = ?"),
+                                          {QueryParam::number(QStringLiteral("1"))}));
+    watchdog.unwatch(slow.canceller());
+    watchdog.unwatch(other.canceller());
 }
 
 void TestEngines::failingStatementFailsAsInline_data() {
@@ -514,13 +602,11 @@ void TestEngines::failingStatementFailsAsInline() {
     SKIP_WITHOUT(backend);
     // The same rejection, with the same SQLSTATE and text, whichever thread ran the statement;
     // never taken for a lost connection.
-    const auto rejection = [&](bool ticking) -> QString {
+    const auto rejection = [&](bool elsewhere) -> QString {
         QueryDataSet q(QStringLiteral("Querytmp"));
         connect(q, backend);
-        if (ticking)
-            q.setWaitingTick([] {});
         try {
-            q.lookup(sql, {QueryParam::text(QStringLiteral("1"))});
+            runOn(elsewhere, [&] { q.lookup(sql, {QueryParam::text(QStringLiteral("1"))}); });
         } catch (const db::ConnectionLost& e) {
             return QStringLiteral("lost: ") + e.message();
         } catch (const db::DbError& e) {
@@ -901,18 +987,17 @@ void TestEngines::latin1ConnectionReadsUmlauts() {
 }
 
 void TestEngines::lostConnectionIsNotARowFailure_data() {
-    addRowsInlineAndTicking(ServerBackends, std::size(ServerBackends));
+    QTest::addColumn<Backend>("backend");
+    for (Backend b : ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
 }
 
 void TestEngines::lostConnectionIsNotARowFailure() {
     QFETCH(Backend, backend);
-    QFETCH(bool, ticking);
     SKIP_WITHOUT(backend);
     const bool mariadb = backend == Backend::MariaDb;
     QueryDataSet q(QStringLiteral("Querytmp"));
     connect(q, backend);
-    if (ticking)
-        q.setWaitingTick([] {});
     // A result that streams past the driver's first block: its cursor is still open on the
     // server.
     q.open(mariadb ? QStringLiteral("select n, connection_id() as pid from zahlen")

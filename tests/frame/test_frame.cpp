@@ -10,8 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,16 +49,6 @@ QStringList schoolStatements() {
             schuleRow(2, QStringLiteral("04100456"), QStringLiteral("Школа №5 ~ Zweig"), 2),
             // no address: not exported
             schuleRow(3, QStringLiteral("04100789"), QStringLiteral("Ohne Adresse"), 99)};
-}
-
-// Every statement on the school table keeps SQLite busy for a while (counting to a million and
-// a half), before it gives the rows it gave before.
-QStringList slowSchoolStatements() {
-    return schoolStatements() +
-           QStringList{QStringLiteral("alter table schule rename to schule_daten"),
-                       QStringLiteral("create view schule as select * from schule_daten where "
-                                      "(with recursive c(i) as (select 1 union all select i + 1 "
-                                      "from c where i < 1500000) select count(*) from c) > 0")};
 }
 
 // What the frame tells, in order; asks to cancel once cancelAfter lines are done.
@@ -129,8 +117,8 @@ private slots:
     void unwritablePath();
     void previousFileSurvivesFailedWrite();
     void fileTooLargeFailsCleanly();
-    void progressWhileTheDatabaseWorks_data();
-    void progressWhileTheDatabaseWorks();
+    void progressAndCancelByLine_data();
+    void progressAndCancelByLine();
     void nextSchoolGetsTheSameLines_data();
     void nextSchoolGetsTheSameLines();
 };
@@ -327,27 +315,22 @@ void TestFrame::fileTooLargeFailsCleanly() {
              QStringList{QStringLiteral("Umgebungsschulen.txt")});
 }
 
-void TestFrame::progressWhileTheDatabaseWorks_data() {
+void TestFrame::progressAndCancelByLine_data() {
     QTest::addColumn<int>("cancelAfter");
-    QTest::newRow("written") << 0;
-    QTest::newRow("cancelled") << 1;
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("written") << 0 << QStringList{"started", "rows 1", "rows 2", "finished"};
+    QTest::newRow("cancelled") << 1 << QStringList{"started", "rows 1", "discarded"};
 }
 
-void TestFrame::progressWhileTheDatabaseWorks() {
+void TestFrame::progressAndCancelByLine() {
     QFETCH(int, cancelAfter);
+    QFETCH(QStringList, events);
     const QString file = QStringLiteral("Umgebungsschulen.txt");
-    QTemporaryDir quick;
     connectTo(schools_);
-    RecordingMessenger messenger;
-    QVERIFY(OIWriteExport(messenger).WriteExportFile(
-        work_, rows_, quick.path() + u'/', QStringLiteral("schule"), QString(), 1, false));
-
-    const TestDatabase slow =
-        TestDatabase::sqlite(QStringLiteral("frameSlowSchools"), slowSchoolStatements());
-    connectTo(slow);
     QTemporaryDir dir;
     ProgressLog log;
     log.cancelAfter = cancelAfter;
+    RecordingMessenger messenger;
     OIWriteExport writer(messenger, &log);
     try {
         QVERIFY(writer.WriteExportFile(work_, rows_, dir.path() + u'/', QStringLiteral("schule"),
@@ -356,24 +339,8 @@ void TestFrame::progressWhileTheDatabaseWorks() {
     } catch (const ExportCancelled&) {
         QCOMPARE(cancelAfter, 1);
     }
-    // The source query kept telling that the file is at row 0 until its first row came.
-    const qsizetype started = log.events.indexOf(QStringLiteral("started"));
-    QVERIFY2(started >= 0, qPrintable(log.events.join(u',')));
-    QVERIFY2(log.events.indexOf(QStringLiteral("rows 0"), started) > started,
-             qPrintable(log.events.join(u',')));
-    QCOMPARE(log.events.last(), QString::fromLatin1(cancelAfter ? "discarded" : "finished"));
-    if (cancelAfter)
-        QVERIFY(!QFile::exists(dir.filePath(file)));
-    else
-        QCOMPARE(readBytes(dir.filePath(file)), readBytes(quick.filePath(file)));
-
-    // The file's end took the ticks away again.
-    const QStringList events = log.events;
-    const QString slowCount = QStringLiteral("select count(*) as n from schule");
-    work_.lookup(slowCount, {});
-    rows_.open(slowCount);
-    QCOMPARE(rows_.field(u"n"), QStringLiteral("3"));
     QCOMPARE(log.events, events);
+    QCOMPARE(QFile::exists(dir.filePath(file)), cancelAfter == 0);
 }
 
 QTEST_GUILESS_MAIN(TestFrame)
@@ -407,9 +374,7 @@ void TestFrame::nextSchoolGetsTheSameLines() {
     QVERIFY(writer.WriteExportFile(work_, rows_, dir, QStringLiteral("schule"), QStringLiteral("1"),
                                    1, false));
     const QString first = QString::fromUtf8(readBytes(file));
-    QSqlQuery update(work_.database());
-    QVERIFY2(update.exec(QStringLiteral("update adresse set ort = 'Basel'")),
-             qPrintable(update.lastError().text()));
+    db.exec({QStringLiteral("update adresse set ort = 'Basel'")});
     if (!firstFileKept)
         QVERIFY(QFile::remove(file));
     QVERIFY(writer.WriteExportFile(work_, rows_, dir, QStringLiteral("schule"), QStringLiteral("2"),
