@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class PasswordMemory;
 class QStyle;
 class QTableView;
 
@@ -76,6 +77,8 @@ public:
     QPushButton* btnKomplExport;
     QPushButton* btnClose;
     QCheckBox* cbxMultischule;
+    // "Passwort merken": keeps the password in the desktop's keyring.
+    QCheckBox* cbxPasswortMerken;
     QLabel* lblBenutzernameDB;
     QLabel* lblPW_DB;
     QLabel* lblExportpfad;
@@ -93,6 +96,8 @@ public:
     // Ask the row lookups of the next blocks while an export writes a block's lines; opened for
     // every export with the login of the last connection.
     LookupConnections lookupConnections_;
+    // Reads and keeps the password of the login in the keyring.
+    PasswordMemory* passwordMemory_;
 
 public slots:
     void btnConnectClick();
