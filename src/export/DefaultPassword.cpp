@@ -17,8 +17,7 @@ QString defaultDatabasePassword() {
 }
 
 bool removeDefaultPasswordSetting() {
-    if (!QSettings(SettingsOrganization, SettingsApplication).contains(PasswordKey))
-        return true;
+    // Also without the key: the file is narrowed all the same.
     return changeSettings([](QSettings& settings) { settings.remove(PasswordKey); });
 }
 

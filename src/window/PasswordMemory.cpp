@@ -2,9 +2,12 @@
 
 #include "DefaultPassword.h"
 #include "PasswordKeyring.h"
+#include "ProgramSettings.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTimer>
 
 using PasswordKeyring::Answer;
@@ -63,7 +66,13 @@ void PasswordMemory::connected() {
                     askedFor_ = login;
                     stored_ = true;
                     // Kept by the keyring now: no copy stays in a plain file.
-                    removeDefaultPasswordSetting();
+                    if (!removeDefaultPasswordSetting())
+                        emit warning(QStringLiteral("Das Passwort ist im Schlüsselbund gemerkt, "
+                                                    "aber die Einstellungsdatei %1 konnte nicht "
+                                                    "ohne es geschrieben werden.")
+                                         .arg(QDir::toNativeSeparators(
+                                             QSettings(SettingsOrganization, SettingsApplication)
+                                                 .fileName())));
                 } else {
                     emit warning(QStringLiteral("Das Passwort wurde nicht gemerkt. %1 Es gilt "
                                                 "nur, bis das Programm endet.")

@@ -113,9 +113,10 @@ PasswordKeyring::Answer waitFor(
     QObject context;
     std::optional<PasswordKeyring::Answer> answer;
     call(&context, [&answer](const PasswordKeyring::Answer& a) { answer = a; });
-    QTest::qWaitFor([&answer] { return answer.has_value(); }, 20000);
     // Status::Unavailable when the keyring did not answer.
-    return answer.value_or(PasswordKeyring::Answer{});
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 20000))
+        return {};
+    return *answer;
 }
 
 } // namespace
@@ -232,8 +233,8 @@ void TestPrivacy::filesOfAnExport() {
     QTemporaryDir out;
     if (before) {
         QVERIFY(writePrevious(out.filePath(TeacherFile)));
-        QVERIFY(::chmod(QFile::encodeName(out.filePath(TeacherFile)).constData(),
-                        mode_t(before)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(out.filePath(TeacherFile)).constData(), mode_t(before)) ==
+                0);
     }
     if (widened == u"setting"_s)
         useSettings({{FileModeKey, u"0640"_s}});
@@ -244,11 +245,10 @@ void TestPrivacy::filesOfAnExport() {
     QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
     // Every file the full export writes, the report too; the lock and temporary files are gone.
     QStringList expected;
-    for (const QString& name : {u"Betriebe.txt"_s, ReportName, u"Klasse.txt"_s, u"Laufbahn.txt"_s,
-                                TeacherFile, u"Schueler.txt"_s, u"Umgebungsschulen.txt"_s,
-                                u"artikel.txt"_s})
-        expected << name + u' ' +
-                        octal(mode_t(name == TeacherFile ? teacherMode : othersMode));
+    for (const QString& name :
+         {u"Betriebe.txt"_s, ReportName, u"Klasse.txt"_s, u"Laufbahn.txt"_s, TeacherFile,
+          u"Schueler.txt"_s, u"Umgebungsschulen.txt"_s, u"artikel.txt"_s})
+        expected << name + u' ' + octal(mode_t(name == TeacherFile ? teacherMode : othersMode));
     QCOMPARE(modesIn(out.path()), expected);
 }
 
@@ -257,8 +257,8 @@ void TestPrivacy::temporaryFileAndLock_data() {
     QTest::addColumn<int>("mode");
     for (const int mask : {022, 077}) {
         for (const int mode : {0600, 0640})
-            QTest::newRow(qPrintable(u"umask %1, mode %2"_s.arg(octal(mode_t(mask)),
-                                                                   octal(mode_t(mode)))))
+            QTest::newRow(
+                qPrintable(u"umask %1, mode %2"_s.arg(octal(mode_t(mask)), octal(mode_t(mode)))))
                 << mask << mode;
     }
 }
@@ -280,8 +280,7 @@ void TestPrivacy::temporaryFileAndLock() {
         ExportFolderLock lock(out.path() + u'/');
         [&] {
             QCOMPARE(lock.tryLock(), ExportFolderLock::Result::Locked);
-            QCOMPARE(octal(modeOf(out.filePath(ExportFolderLock::FileName))),
-                     octal(mode_t(mode)));
+            QCOMPARE(octal(modeOf(out.filePath(ExportFolderLock::FileName))), octal(mode_t(mode)));
         }();
         return 0;
     });
@@ -376,8 +375,8 @@ void TestPrivacy::passwordFileRefused() {
         QFile::remove(path);
         path = dir.filePath(u"fehlt"_s);
     }
-    const CliRun run = runCli(
-        {u"--out"_s, out.path(), u"--dsn"_s, school_.dsn(), u"--password-file"_s, path});
+    const CliRun run =
+        runCli({u"--out"_s, out.path(), u"--dsn"_s, school_.dsn(), u"--password-file"_s, path});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     const QString err = QString::fromUtf8(run.err);
@@ -433,8 +432,8 @@ void TestPrivacy::passwordSources() {
     QStringList args{u"--out"_s, out.path(), u"--dsn"_s, checkedDsn_, u"--user"_s, role_};
     if (!file.isEmpty())
         args << u"--password-file"_s << passwordFile(dir, file.toUtf8() + '\n', 0600);
-    const CliRun run = runCli(args, environment.isEmpty() ? std::nullopt
-                                                          : std::optional<QString>(environment));
+    const CliRun run =
+        runCli(args, environment.isEmpty() ? std::nullopt : std::optional<QString>(environment));
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == exitCode, run.err.constData());
 }
@@ -514,7 +513,8 @@ void TestPrivacy::passwordLeaksNowhere() {
                QFile::encodeName(logs) + "\n");
     inst.close();
     QStringList dsnLines = TestDatabase::postgresDsnLines(checked_->databaseName(), true);
-    dsnLines.replaceInStrings(QRegularExpression(u"^Driver = .*"_s), u"Driver = PostgreSQL Unicode"_s);
+    dsnLines.replaceInStrings(QRegularExpression(u"^Driver = .*"_s),
+                              u"Driver = PostgreSQL Unicode"_s);
     dsnLines << u"CommLog = 1"_s << u"Debug = 1"_s;
     TestDatabase::registerDsn(u"privacyLogging"_s, dsnLines);
 
@@ -528,8 +528,7 @@ void TestPrivacy::passwordLeaksNowhere() {
     cli.setProcessEnvironment(env);
     cli.start(QStringLiteral(ORVANDIS_EXPORT_CLI),
               {u"--out"_s, out.path(), u"--dsn"_s, u"privacyLogging"_s, u"--user"_s, role_,
-               u"--password-file"_s,
-               passwordFile(dir, LoginPassword.toUtf8() + '\n', 0600)});
+               u"--password-file"_s, passwordFile(dir, LoginPassword.toUtf8() + '\n', 0600)});
     QVERIFY(cli.waitForStarted());
     const QByteArray arguments = readBytes(u"/proc/%1/cmdline"_s.arg(cli.processId()));
     const CliRun run = finishExportCli(cli);

@@ -492,9 +492,9 @@ void TestWindow::resizing() {
 
 void TestWindow::captionsShowWhole_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"lblBenutzernameDB", "lblPW_DB", "lblExportpfad", "btnConnect",
-                             "btnKomplExport", "btnClose", "cbxMultischule", "cbxPasswortMerken",
-                             "btnExport"})
+    for (const char* name :
+         {"lblBenutzernameDB", "lblPW_DB", "lblExportpfad", "btnConnect", "btnKomplExport",
+          "btnClose", "cbxMultischule", "cbxPasswortMerken", "btnExport"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
