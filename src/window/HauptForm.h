@@ -79,6 +79,8 @@ public:
     QCheckBox* cbxMultischule;
     // "Passwort merken": keeps the password in the desktop's keyring.
     QCheckBox* cbxPasswortMerken;
+    // Reads and keeps the password of the login in the keyring.
+    PasswordMemory* passwordMemory_;
     QLabel* lblBenutzernameDB;
     QLabel* lblPW_DB;
     QLabel* lblExportpfad;
@@ -96,8 +98,6 @@ public:
     // Ask the row lookups of the next blocks while an export writes a block's lines; opened for
     // every export with the login of the last connection.
     LookupConnections lookupConnections_;
-    // Reads and keeps the password of the login in the keyring.
-    PasswordMemory* passwordMemory_;
 
 public slots:
     void btnConnectClick();
