@@ -41,15 +41,16 @@ void PasswordMemory::readStored() {
         // An answer for a login the boxes no longer show, or after the user typed, changes
         // nothing in them.
         if (login == askedFor_) {
-            const bool filledBefore = stored_;
             stored_ = answer.status == Status::Done;
             if (!typed_ && stored_) {
                 password_->setText(answer.password);
                 remember_->setChecked(true);
-            } else if (!typed_ && filledBefore) {
+            } else if (!typed_ && filled_) {
+                // Another login's password must not stay in the box.
                 password_->setText(defaultDatabasePassword());
                 remember_->setChecked(false);
             }
+            filled_ = !typed_ && stored_;
         }
         emit answered();
     });

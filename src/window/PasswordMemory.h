@@ -40,5 +40,7 @@ private:
     // The login whose entry the keyring was last asked for, and whether it has one.
     QString askedFor_;
     bool stored_ = false;
+    // The password box shows the keyring's password, not one the user typed.
+    bool filled_ = false;
     bool typed_ = false;
 };

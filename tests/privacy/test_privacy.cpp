@@ -489,10 +489,18 @@ void TestPrivacy::windowRemembersPassword() {
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
         QVERIFY(window.cbxPasswortMerken->isChecked());
         QCOMPARE(window.tbxPasswort->text(), LoginPassword);
+        // Another user name: its own entry or none, never the other login's password.
+        for (const QString& name : {u"verwaltung"_s, user}) {
+            window.tbxBenutzername->setText(name);
+            emit window.tbxBenutzername->editingFinished();
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), name == user ? 3 : 2, 20000);
+            QCOMPARE(window.tbxPasswort->text(), name == user ? LoginPassword : u"qzo"_s);
+            QCOMPARE(window.cbxPasswortMerken->isChecked(), name == user);
+        }
         window.cbxPasswortMerken->setChecked(false);
         QTest::mouseClick(window.btnConnect, Qt::LeftButton);
         QVERIFY(window.TableX.isOpen());
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 4, 20000);
     }
     QCOMPARE(messages.messages, QStringList());
     QVERIFY(stored().status == PasswordKeyring::Status::NotFound);
