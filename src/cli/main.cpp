@@ -6,6 +6,7 @@
 #include "ExportJob.h"
 #include "ExportTables.h"
 #include "LeftBehind.h"
+#include "PrivacyOptions.h"
 #include "QueryDataSet.h"
 #include "StatusLine.h"
 #include "TimeLimits.h"
@@ -60,8 +61,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral(
             "Schreibt die Exportdateien aus der ODBC-Datenquelle, wie die Schaltflächen des "
             "Fensters.\nOhne --table: vollständiger Export aller sieben Tabellen je Schule.\n"
-            "Das Passwort kommt aus der Umgebungsvariablen ORVANDIS_DB_PASSWORD, sonst aus der "
-            "Einstellung des Standardpassworts.\n"
+            "Das Passwort kommt aus der Umgebungsvariablen ORVANDIS_DB_PASSWORD, sonst aus "
+            "--password-file, sonst aus dem Schlüsselbund, sonst aus der Einstellung des "
+            "Standardpassworts; nie aus einem Argument.\n"
             "Jeder Export schreibt neben die Dateien das Exportprotokoll "
             "Exportprotokoll.log.\n"
             "Strg+C bricht den Export ab, auch während die Datenbank antwortet oder die "
@@ -107,6 +109,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("SEKUNDEN"), QString::number(limits.statementSeconds));
     parser.addOptions({dsnOption, userOption, outOption, tableOption, multiOption, quietOption,
                        pauseOption, loginTimeoutOption, statementTimeoutOption});
+    const PrivacyOptions privacy;
+    parser.addOptions(privacy.options());
     parser.process(app);
 
     ConsoleMessenger messenger;
@@ -133,6 +137,8 @@ int main(int argc, char* argv[]) {
                                       "--statement-timeout eine ab 0."));
         return UsageError;
     }
+    if (!privacy.applyFileMode(parser, messenger))
+        return UsageError;
     // --out always names a folder: the trailing separator is added even when the folder does
     // not exist (the window adds it to existing folders only, since it also takes name prefixes).
     QString exportPath = parser.value(outOption);
@@ -146,11 +152,12 @@ int main(int argc, char* argv[]) {
         return FolderBusy;
     }
 
-    const QString password = qEnvironmentVariableIsSet("ORVANDIS_DB_PASSWORD")
-                                 ? qEnvironmentVariable("ORVANDIS_DB_PASSWORD")
-                                 : defaultDatabasePassword();
+    const std::optional<QString> password =
+        privacy.password(parser, parser.value(dsnOption), parser.value(userOption), messenger);
+    if (!password)
+        return UsageError;
     const QString connectionString = db::ConnectionString::withConnectTimeout(
-        db::ConnectionString::build(password, parser.value(userOption), parser.value(dsnOption)),
+        db::ConnectionString::build(*password, parser.value(userOption), parser.value(dsnOption)),
         loginSeconds);
 
     StatusLine status(messenger, StatusLine::stderrIsTerminal() && !parser.isSet(quietOption));

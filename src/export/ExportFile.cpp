@@ -1,11 +1,13 @@
 #include "ExportFile.h"
 
+#include "FileProtection.h"
+
 #include <QStringEncoder>
 
 ExportFile::ExportFile(const QString& fileName) : fileName_(fileName), file_(fileName) {}
 
 bool ExportFile::open() {
-    return file_.open(QIODevice::WriteOnly);
+    return FileProtection::open(file_, FileProtection::exportMode());
 }
 
 void ExportFile::check(bool ok) {

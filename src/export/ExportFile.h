@@ -19,7 +19,8 @@ private:
 
 // One export file being written: UTF-8 without byte-order mark, CR LF line ends. The file
 // replaces its predecessor only when commit() succeeds; a file abandoned midway leaves the
-// previous file as it was and no partial file behind.
+// previous file as it was and no partial file behind. It is created with the export's mode
+// (FileProtection), its temporary file too.
 class ExportFile {
 public:
     explicit ExportFile(const QString& fileName);

@@ -1,6 +1,7 @@
 #include "ExportFolderLock.h"
 
 #include "ExportPath.h"
+#include "FileProtection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,13 @@ ExportFolderLock::~ExportFolderLock() {
 }
 
 ExportFolderLock::Result ExportFolderLock::tryLock() {
-    if (!file_.tryLock(0)) {
+    // The lock names the program and the machine; it gets the export files' mode.
+    const auto take = [this] {
+        return FileProtection::create(QDir(folder_).filePath(FileName),
+                                      FileProtection::exportMode(),
+                                      [this] { return file_.tryLock(0); });
+    };
+    if (!take()) {
         if (file_.error() != QLockFile::LockFailedError)
             return Result::Unavailable;
         // A lock of this process that no export holds any more was left behind because the
@@ -38,7 +45,7 @@ ExportFolderLock::Result ExportFolderLock::tryLock() {
         qint64 pid = 0;
         if (!file_.getLockInfo(&pid, nullptr, nullptr) ||
             pid != QCoreApplication::applicationPid() || foldersHeldHere().contains(folder_) ||
-            !file_.removeStaleLockFile() || !file_.tryLock(0))
+            !file_.removeStaleLockFile() || !take())
             return Result::Busy;
     }
     locked_ = true;

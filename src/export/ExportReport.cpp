@@ -1,5 +1,7 @@
 #include "ExportReport.h"
 
+#include "FileProtection.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -320,7 +322,8 @@ void ExportReport::fileNotCreated(const QString& fileName) {
 
 bool ExportReport::write(const QString& fileName) const {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // It quotes the values of the lines it names: as protected as the export files.
+    if (!FileProtection::open(file, FileProtection::exportMode()))
         return false;
     const QByteArray bytes = text_.toUtf8();
     return file.write(bytes) == bytes.size() && file.commit();

@@ -31,6 +31,6 @@ QString startExportPath(const QString& programFolder) {
 }
 
 void rememberExportFolder(const QString& exportPath) {
-    QSettings(SettingsOrganization, SettingsApplication)
-        .setValue(LastFolderKey, exportFolderOf(resolvedExportPath(exportPath)));
+    const QString folder = exportFolderOf(resolvedExportPath(exportPath));
+    changeSettings([&folder](QSettings& settings) { settings.setValue(LastFolderKey, folder); });
 }

@@ -7,7 +7,9 @@
 #include "ExportPath.h"
 #include "ExportPathStart.h"
 #include "ExportTables.h"
+#include "FileProtection.h"
 #include "LeftBehind.h"
+#include "PasswordMemory.h"
 #include "ProgramIcon.h"
 #include "TimeLimits.h"
 
@@ -28,6 +30,7 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include <exception>
 
@@ -122,6 +125,8 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       btnClose(named(new QPushButton(QStringLiteral("Programm beenden"), this), "btnClose")),
       cbxMultischule(
           named(new QCheckBox(QStringLiteral("multiple Schulen"), this), "cbxMultischule")),
+      cbxPasswortMerken(
+          named(new QCheckBox(QStringLiteral("Passwort merken"), this), "cbxPasswortMerken")),
       lblBenutzernameDB(
           named(new QLabel(QStringLiteral("Benutzername:"), this), "lblBenutzernameDB")),
       lblPW_DB(named(new QLabel(QStringLiteral("Passwort:"), this), "lblPW_DB")),
@@ -150,7 +155,8 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
         {btnConnect, {327, 8, 170, 25}, {}},
         {btnKomplExport, {503, 7, 182, 25}, {}},
         {btnClose, {691, 8, 126, 25}, {}},
-        {tbxPfad, {80, 38, 740, 21}, {}},
+        {tbxPfad, {80, 38, 620, 21}, {}},
+        {cbxPasswortMerken, {706, 40, 111, 17}, {}},
         {cbxMultischule, {8, 75, 97, 17}, {}},
         {btnExport, {8, 98, 121, 24}, {}},
         {lbxTbl, {8, 128, 121, 451}, Qt::BottomEdge},
@@ -161,8 +167,18 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     placeControls();
 
     const QList<QWidget*> tabOrder = {
-        DBG1,        lbxTbl,  btnExport,      btnConnect, tbxBenutzername,
-        tbxPasswort, tbxPfad, btnKomplExport, btnClose,   cbxMultischule};
+        DBG1,
+        lbxTbl,
+        btnExport,
+        btnConnect,
+        tbxBenutzername,
+        tbxPasswort,
+        cbxPasswortMerken,
+        tbxPfad,
+        btnKomplExport,
+        btnClose,
+        cbxMultischule,
+    };
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -181,6 +197,15 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     tbxPasswort->setEchoMode(QLineEdit::Password);
     tbxPasswort->setStyle(passwordStyle_.get());
     tbxPasswort->setText(defaultDatabasePassword());
+    passwordMemory_ = new PasswordMemory(
+        tbxBenutzername, tbxPasswort, cbxPasswortMerken, [this] { return dataSourceName_; }, this);
+    connect(passwordMemory_, &PasswordMemory::warning, this,
+            [this](const QString& text) { messenger_->show(Messenger::Kind::Warning, text); });
+    // Once the window is up, and to the messenger then set.
+    QTimer::singleShot(0, this, [this] {
+        if (const QString problem = FileProtection::settingProblem(); !problem.isEmpty())
+            messenger_->show(Messenger::Kind::Warning, problem + FileProtection::OwnerOnlyInstead);
+    });
 
     lbxTbl->setItemDelegate(new FixedHeightDelegate(lbxTbl));
     lbxTbl->setUniformItemSizes(true);
@@ -334,6 +359,7 @@ void TFRMOrvandisDBImport::connected(Connecting& attempt) {
         }
         btnExport->setEnabled(true);
         btnKomplExport->setEnabled(true);
+        passwordMemory_->connected();
     } else {
         messenger_->show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
     }

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class PasswordMemory;
 class QStyle;
 class QTableView;
 
@@ -78,6 +79,10 @@ public:
     QPushButton* btnKomplExport;
     QPushButton* btnClose;
     QCheckBox* cbxMultischule;
+    // "Passwort merken": keeps the password in the desktop's keyring.
+    QCheckBox* cbxPasswortMerken;
+    // Reads and keeps the password of the login in the keyring.
+    PasswordMemory* passwordMemory_;
     QLabel* lblBenutzernameDB;
     QLabel* lblPW_DB;
     QLabel* lblExportpfad;

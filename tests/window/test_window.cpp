@@ -278,6 +278,7 @@ private slots:
     void folderChooser();
 
     void connectSucceeds();
+    void rememberWithoutKeyring();
     void connectFails_data();
     void connectFails();
     void wrongPassword_data();
@@ -346,7 +347,9 @@ void TestWindow::controls_data() {
     row("btnKomplExport", "QPushButton", QStringLiteral("vollständigen Export beginnen"),
         {503, 7, 182, 25}, false);
     row("btnClose", "QPushButton", QStringLiteral("Programm beenden"), {691, 8, 126, 25}, true);
-    row("tbxPfad", "QLineEdit", QCoreApplication::applicationDirPath() + u'/', {80, 38, 740, 21},
+    row("tbxPfad", "QLineEdit", QCoreApplication::applicationDirPath() + u'/', {80, 38, 620, 21},
+        true);
+    row("cbxPasswortMerken", "QCheckBox", QStringLiteral("Passwort merken"), {706, 40, 111, 17},
         true);
     row("cbxMultischule", "QCheckBox", QStringLiteral("multiple Schulen"), {8, 75, 97, 17}, true);
     row("btnExport", "QPushButton", QStringLiteral("Auswahl exportieren"), {8, 98, 121, 24}, false);
@@ -441,8 +444,8 @@ void TestWindow::tabOrder() {
         w = w->nextInFocusChain();
     } while (w != window.DBG1);
     QCOMPARE(order, QStringList({"DBG1", "lbxTbl", "btnExport", "btnConnect", "tbxBenutzername",
-                                 "tbxPasswort", "tbxPfad", "btnKomplExport", "btnClose",
-                                 "cbxMultischule"}));
+                                 "tbxPasswort", "cbxPasswortMerken", "tbxPfad", "btnKomplExport",
+                                 "btnClose", "cbxMultischule"}));
 }
 
 void TestWindow::passwordFromSetting() {
@@ -489,8 +492,9 @@ void TestWindow::resizing() {
 
 void TestWindow::captionsShowWhole_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"lblBenutzernameDB", "lblPW_DB", "lblExportpfad", "btnConnect",
-                             "btnKomplExport", "btnClose", "cbxMultischule", "btnExport"})
+    for (const char* name :
+         {"lblBenutzernameDB", "lblPW_DB", "lblExportpfad", "btnConnect", "btnKomplExport",
+          "btnClose", "cbxMultischule", "cbxPasswortMerken", "btnExport"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -635,6 +639,27 @@ void TestWindow::connectSucceeds() {
     QCOMPARE(f.window.Query1.fieldNames(), QStringList({"kl_id", "klasse", "name_1", "name_2"}));
     QVERIFY(f.window.Querytmp.isOpen());
     QCOMPARE(f.window.Querytmp.field(u"klasse"), QStringLiteral("K7"));
+}
+
+void TestWindow::rememberWithoutKeyring() {
+    // The test run reaches no keyring (see tests/CMakeLists.txt): the user hears that the
+    // password was not kept, and the settings file keeps its password, the only copy there is.
+    const QString password = QStringLiteral("Wv8;Jq}{x");
+    QSettings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export"))
+        .setValue(QStringLiteral("database/defaultPassword"), password);
+    Fixture f(&oneSchool_);
+    f.window.cbxPasswortMerken->setChecked(true);
+    QTest::mouseClick(f.window.btnConnect, Qt::LeftButton);
+    QVERIFY(f.window.TableX.isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(f.messages.seen.size(), 1, 20000);
+    QVERIFY2(f.messages.seen.first().endsWith(
+                 QStringLiteral("Das Passwort wurde nicht gemerkt. Es ist kein Schlüsselbund "
+                                "erreichbar (Secret Service wie der GNOME-Schlüsselbund, oder "
+                                "KWallet). Es gilt nur, bis das Programm endet.")),
+             qPrintable(f.messages.seen.first()));
+    QCOMPARE(f.messages.kinds, QList<Messenger::Kind>{Messenger::Kind::Warning});
+    QCOMPARE(defaultDatabasePassword(), password);
+    QSettings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export")).clear();
 }
 
 void TestWindow::connectFails_data() {
