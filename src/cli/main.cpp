@@ -184,7 +184,7 @@ int main(int argc, char* argv[]) {
             connectFailed = true;
             status.show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
             status.show(Messenger::Kind::Error, e.message());
-            return;
+            return false;
         }
         const auto finished = [&](bool commandOk) {
             ok = commandOk && ok;
@@ -204,6 +204,7 @@ int main(int argc, char* argv[]) {
                     break;
             }
         }
+        return ok;
     });
     StatusLine::cancelOnInterrupt();
     ExportJob::State state = ExportJob::State::Running;
@@ -216,6 +217,7 @@ int main(int argc, char* argv[]) {
         // The export thread stays inside the driver: the program ends without waiting for it,
         // and without the destructors of what it uses.
         status.clear();
+        folderLock.release();
         LeftBehind::exitProcess(commands.timedOut() ? ExportFailed : Cancelled);
     }
     if (connectFailed)

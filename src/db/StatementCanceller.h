@@ -16,8 +16,9 @@ class StatementWatchdog;
 // time (its owner); a stop may come from any thread and never blocks it. Each statement gets a
 // ticket when it starts: a stop cancels exactly the statement that ran when it was asked for,
 // and no further statement starts until the owner resumes, so that a cancel that arrives late
-// never reaches the next statement. The cancel itself (SQLCancel, which may wait for the network)
-// is sent by the watchdog the canceller is watched by, on the watchdog's thread.
+// never reaches the next statement. The cancel itself (SQLCancel, which may wait for the network
+// for good) is sent by the watchdog the canceller is watched by, on the watchdog's thread; nothing
+// else waits for it.
 class StatementCanceller {
 public:
     using Clock = std::chrono::steady_clock;
@@ -44,9 +45,7 @@ public:
 
     // Any thread, never blocks: the statement running now is cancelled, and every further one
     // refuses to start until resume(). The first reason counts.
-    void stop(Reason reason = Reason::Cancelled) noexcept;
-    // A statement ran out of its time: the stop names its table and the limit.
-    void stopTimedOut(const QString& table, int seconds) noexcept;
+    void stop() noexcept;
     // The owner, before new work: statements run again. A cancel still on its way reaches none
     // of them.
     void resume() noexcept;
@@ -64,7 +63,7 @@ public:
 
     // The watchdog that sends this canceller's cancels and times its statements (null: none;
     // a stop then only keeps further statements from starting).
-    void setWatchdog(StatementWatchdog* watchdog) noexcept;
+    void setWatchdog(StatementWatchdog* watchdog) noexcept { watchdog_ = watchdog; }
 
     // For the watchdog: the statement running now.
     struct Statement {
@@ -83,20 +82,25 @@ private:
     // stop() without waking the watchdog (which calls it itself).
     void markStopped(Reason reason, const QString& table = {}, int seconds = 0) noexcept;
 
-    mutable std::mutex mutex_;
+    // The running statement; held while its cancel is sent.
+    mutable std::mutex statementMutex_;
     void* statement_ = nullptr;
-    std::uint64_t ticket_ = 0;
     std::uint64_t lastTicket_ = 0;
     Clock::time_point since_;
     QString table_;
-    // The ticket that ran when the stop was asked for; 0 when none ran.
-    std::uint64_t stopTicket_ = 0;
+    std::optional<Clock::time_point> cancelSent_;
+    // The running statement's ticket (0: none) and the one that ran when the stop was asked
+    // for: atomics, so that a stop takes no lock that a cancel on its way may hold. A statement
+    // sets its ticket before it looks at stopped_, a stop sets stopped_ before it reads the
+    // ticket: either the statement refuses to start, or the stop cancels it.
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<std::uint64_t> stopTicket_{0};
     std::atomic<bool> stopped_{false};
+    // Why it was stopped; never held for long.
+    mutable std::mutex stopMutex_;
     Reason reason_ = Reason::Cancelled;
     QString timedOutTable_;
     int timedOutSeconds_ = 0;
-    // When the cancel of stopTicket_ went out last.
-    std::optional<Clock::time_point> cancelSent_;
     std::atomic<StatementWatchdog*> watchdog_{nullptr};
 };
 

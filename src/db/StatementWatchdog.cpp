@@ -61,6 +61,11 @@ void StatementWatchdog::stopAll() noexcept {
     wake_.notify_one();
 }
 
+std::optional<std::chrono::steady_clock::time_point> StatementWatchdog::timedOutAt() const {
+    const std::lock_guard lock(mutex_);
+    return timedOutAt_;
+}
+
 void StatementWatchdog::wake() noexcept {
     {
         const std::lock_guard lock(mutex_);
@@ -79,6 +84,7 @@ void StatementWatchdog::applyTimeLimit() {
         const auto statement = canceller->running();
         if (statement && now - statement->since >= std::chrono::seconds(timeLimit_)) {
             // The first to run out of time names the table for the whole group.
+            timedOutAt_ = now;
             for (StatementCanceller* other : watched_)
                 other->markStopped(StatementCanceller::Reason::TimedOut, statement->table,
                                    timeLimit_);

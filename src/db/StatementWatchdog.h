@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
 
     // Any thread, never blocks: stops every watched connection.
     void stopAll() noexcept;
+    // When the time limit stopped the group; none while it did not.
+    std::optional<std::chrono::steady_clock::time_point> timedOutAt() const;
     // A watched canceller was stopped: its cancel goes out now.
     void wake() noexcept;
 
@@ -56,6 +59,7 @@ private:
     // The watched cancellers of one round, its room kept from round to round.
     std::vector<StatementCanceller*> round_;
     int timeLimit_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> timedOutAt_;
     bool woken_ = false;
     bool ending_ = false;
     // Last, so that it starts after everything it uses.

@@ -4,6 +4,7 @@
 #include "RowKey.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -58,6 +59,15 @@ bool BlockLookups::assigned(const LookaheadLane* lane) const {
 }
 
 void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
+    // The lanes log in while the export begins: a block waits for a login under way, so that
+    // the first blocks are asked ahead as every later one (a login has its time limit, and a
+    // cancel ends the wait).
+    for (LookaheadLane* lane : lanes_) {
+        while (lane->loggingIn() && !lane->waitFor(std::chrono::milliseconds(50))) {
+            if (observer_.cancelRequested())
+                throw ExportCancelled();
+        }
+    }
     Asked asked{block, nullptr, std::make_shared<db::PrefetchedRows>()};
     for (LookaheadLane* lane : lanes_) {
         if (assigned(lane) || !lane->ready())

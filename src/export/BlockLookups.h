@@ -23,7 +23,7 @@ struct ExportLayout;
 // An extra connection that fails (lost, refused) is dropped for the rest of the export, and its
 // block is asked on the work data set: the lines come out the same. Only the work data set's
 // failures end the export; a stop or a time limit reaches every connection alike (the export's
-// watchdog). A lane that is still logging in takes no block yet.
+// watchdog). A block waits for a lane that is still logging in.
 class BlockLookups {
 public:
     BlockLookups(const ExportLayout& layout, db::QueryDataSet& work, LookupConnections* ahead,

@@ -213,16 +213,17 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
     const QString exportPath = resolvedExportPath(typedPath);
     // Refused before anything is counted or written: the other export's files and report stay
     // as they are.
-    std::optional<ExportFolderLock> ownLock;
+    ownLock_.reset();
     const ExportFolderLock* lock = heldLock_;
     if (!heldLock_ || heldLock_->folder() != exportFolderOf(exportPath)) {
-        ownLock.emplace(exportPath);
-        if (ownLock->tryLock() == ExportFolderLock::Result::Busy) {
+        ownLock_.emplace(exportPath);
+        if (ownLock_->tryLock() == ExportFolderLock::Result::Busy) {
             folderBusy_ = true;
-            show(Messenger::Kind::Error, ownLock->busyMessage());
+            show(Messenger::Kind::Error, ownLock_->busyMessage());
+            ownLock_.reset();
             return false;
         }
-        lock = &*ownLock;
+        lock = &*ownLock_;
     }
     {
         const std::lock_guard guard(reportMutex_);
@@ -286,6 +287,7 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
         problems = report_.problemLines();
         files = report_.filesWritten();
     }
+    ownLock_.reset();
     if (problems > 0)
         show(Messenger::Kind::Warning, problemsMessage(problems, reportPath_, written));
     else if (!written && files > 0)
@@ -293,7 +295,7 @@ bool ExportCommands::run(const QString& title, const QString& typedPath,
     return result;
 }
 
-bool ExportCommands::abandon() {
+bool ExportCommands::abandon(Messenger& shownOn) {
     bool showCancel = false;
     bool showTimeout = false;
     {
@@ -330,12 +332,15 @@ bool ExportCommands::abandon() {
         bool written = false;
         writeReport(written);
         abandoned_ = true;
+        // The thread left behind writes no file any more: other exports may use the folder.
+        if (ownLock_)
+            ownLock_->release();
     }
     if (showCancel)
-        messenger_.show(Messenger::Kind::Information, CancelledMessage);
+        shownOn.show(Messenger::Kind::Information, CancelledMessage);
     if (showTimeout) {
-        messenger_.show(Messenger::Kind::Error, failedMessage_);
-        messenger_.show(Messenger::Kind::Error, lastFailure_);
+        shownOn.show(Messenger::Kind::Error, failedMessage_);
+        shownOn.show(Messenger::Kind::Error, lastFailure_);
         failureShown_ = true;
     }
     return true;

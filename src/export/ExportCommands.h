@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 // What an export command asks of the front end that runs it. The window locks its controls,
 // shows the row query in its grid and the progress in a panel; the command line prints a status
@@ -91,10 +92,11 @@ public:
 
     // Any thread, while the command's thread stays inside a driver that does not come back: the
     // command ends as cancelled, or as out of time where a time limit stopped it. Its report is
-    // written now, the temporary file being written is removed, and its outcome is shown unless
-    // the command showed it already; whatever the command's thread does afterwards shows and
-    // writes nothing. False when the command had ended already.
-    bool abandon();
+    // written now, the temporary file being written is removed, its folder is free again, and
+    // its outcome is shown on shownOn unless the command showed it already; whatever the
+    // command's thread does afterwards shows and writes nothing. False when the command had
+    // ended already.
+    bool abandon(Messenger& shownOn);
 
     // A lock that the front end holds over several commands (the command line's --table list);
     // commands into its folder take none of their own. It must outlive the commands.
@@ -169,6 +171,8 @@ private:
     QString writingFile_;
     QString writingTable_;
     const ExportFolderLock* heldLock_ = nullptr;
+    // The lock of the folder the command writes into, unless the front end holds it.
+    std::optional<ExportFolderLock> ownLock_;
     int schools_ = 0;
     // The report and what abandon() needs of the command, shared with the thread that abandons.
     std::mutex reportMutex_;

@@ -26,8 +26,16 @@ ExportFolderLock::ExportFolderLock(const QString& exportPath)
 }
 
 ExportFolderLock::~ExportFolderLock() {
-    if (locked_)
-        foldersHeldHere().remove(folder_);
+    release();
+}
+
+void ExportFolderLock::release() {
+    if (!locked_)
+        return;
+    foldersHeldHere().remove(folder_);
+    file_.unlock();
+    locked_ = false;
+    lockedAt_ = {};
 }
 
 ExportFolderLock::Result ExportFolderLock::tryLock() {

@@ -26,6 +26,8 @@ public:
     ~ExportFolderLock();
 
     Result tryLock();
+    // Gives the folder free again (also before the end of the program that holds it).
+    void release();
     // The absolute folder of the export path.
     const QString& folder() const { return folder_; }
     // When tryLock() took the folder; invalid while it holds none.

@@ -52,6 +52,16 @@ void LookaheadLane::wait() {
     done_.wait(lock, [this] { return !busy_; });
 }
 
+bool LookaheadLane::waitFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return done_.wait_for(lock, time, [this] { return !busy_; });
+}
+
+bool LookaheadLane::loggingIn() const {
+    const std::lock_guard lock(mutex_);
+    return loggingIn_;
+}
+
 std::exception_ptr LookaheadLane::takeFailure() {
     const std::lock_guard lock(mutex_);
     return std::exchange(failure_, nullptr);

@@ -3,6 +3,7 @@
 #include "QueryDataSet.h"
 
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -36,6 +37,10 @@ public:
     void start(std::function<void()> task);
     // Until the task is done.
     void wait();
+    // At most time for the task; true once it is done.
+    bool waitFor(std::chrono::milliseconds time);
+    // Whether the task running is the login.
+    bool loggingIn() const;
     std::exception_ptr takeFailure();
     // Any thread, never blocks: stops the task's statement and every further one.
     void stop() noexcept { data_.canceller().stop(); }
@@ -68,7 +73,7 @@ private:
 // other's answer is read, and the lines of a block are written meanwhile. They log in anew for
 // every export, on their own threads while the export begins, and close at its end: a connection
 // that failed during one export (the server ended it, the network broke) costs the next one
-// nothing, and a login that keeps them waiting keeps no export waiting.
+// nothing.
 class LookupConnections {
 public:
     static constexpr int Count = 2;

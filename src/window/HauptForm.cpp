@@ -413,7 +413,6 @@ void TFRMOrvandisDBImport::actPfadWaehlenClick() {
 void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>& command) {
     if (exporting() || connecting_ || !Query1 || !Querytmp)
         return;
-    exportSucceeded_ = false;
     closeAfterExport_ = false;
     exportPath_ = tbxPfad->text();
     frontEnd_.reset();
@@ -423,8 +422,7 @@ void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>&
     job_->commands().setStatementTimeout(timeLimitsFromSettings().statementSeconds,
                                          statementTimeoutSetting());
     pnlFortschritt->beginExport();
-    // Read by the window once the export thread has ended.
-    job_->start([this, command](ExportCommands& commands) { exportSucceeded_ = command(commands); });
+    job_->start(command);
     exportTimer_.start();
 }
 
@@ -458,10 +456,11 @@ void TFRMOrvandisDBImport::exportEnded(bool givenUp) {
         btnKomplExport->setEnabled(false);
     } else {
         ExportJob::DataSets dataSets = job_->takeDataSets();
+        const bool succeeded = job_->succeeded();
         job_.reset();
         Querytmp = std::move(dataSets.work);
         Query1 = std::move(dataSets.rows);
-        if (exportSucceeded_)
+        if (succeeded)
             rememberExportFolder(exportPath_);
     }
     pnlFortschritt->hide();

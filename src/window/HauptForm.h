@@ -159,7 +159,6 @@ private:
     bool connecting_ = false;
     std::unique_ptr<ExportJob> job_;
     QString exportPath_;
-    bool exportSucceeded_ = false;
     QTimer exportTimer_;
     bool closeAfterExport_ = false;
     // Closing: whether the connections were closed (or left behind).

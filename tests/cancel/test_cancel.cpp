@@ -10,6 +10,7 @@
 #include "ExportFiles.h"
 #include "HauptForm.h"
 #include "TestDatabase.h"
+#include "WindowWaits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -334,11 +335,11 @@ void TestCancel::cancelWhileWaiting() {
         window.setDataSourceName(dsnFor(backend, blocker));
         window.tbxPfad->setText(out.path() + u'/');
         window.show();
-        QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+        QVERIFY(connectWindow(window));
         QVERIFY2(window.TableX.isOpen(), qPrintable(messages.seen.join(u'\n')));
         window.lbxTbl->setCurrentRow(int(TFRMOrvandisDBImport::TableNames.indexOf("schueler")));
         hold.lock = std::make_unique<TableLock>(demo_.value(backend), table);
-        // The export lets the window's events through while it waits: the timer plays the user.
+        // The window serves its events while the export waits: the timer plays the user.
         QTimer user;
         user.setInterval(50);
         QObject::connect(&user, &QTimer::timeout, [&] {
@@ -353,7 +354,7 @@ void TestCancel::cancelWhileWaiting() {
         });
         sinceStart.start();
         user.start();
-        QTest::mouseClick(window.btnExport, Qt::LeftButton);
+        QVERIFY(exportFrom(window, window.btnExport));
         user.stop();
         QVERIFY2(sinceCancel.isValid(),
                  qPrintable(QStringLiteral("the export never waited for the lock: %1 ms, ")
@@ -363,8 +364,12 @@ void TestCancel::cancelWhileWaiting() {
         QVERIFY2(sinceCancel.elapsed() < HangMs,
                  qPrintable(QString::number(sinceCancel.elapsed())));
         QCOMPARE(messages.seen.value(messages.seen.size() - 1), ExportCommands::CancelledMessage);
-        QCOMPARE(window.isVisible(), way != Way::Closing);
-        QVERIFY(window.btnExport->isEnabled());
+        // Closed once its connections said goodbye.
+        QTRY_COMPARE_WITH_TIMEOUT(window.isVisible(), way != Way::Closing, 10000);
+        // A cancel that the stalled network swallows leaves the export behind with the
+        // window's connections: the window connects anew before the next export.
+        QCOMPARE(window.btnExport->isEnabled(), blocker != Blocker::Stall);
+        QVERIFY(window.btnConnect->isEnabled());
     }
     // The previous file stays, nothing half-written beside it, and the report says why.
     QCOMPARE(readBytes(students), QByteArray("alt\r\n"));
@@ -487,7 +492,7 @@ void TestCancel::lostLookaheadConnection() {
     QTemporaryDir out;
     window.tbxPfad->setText(out.path() + u'/');
     window.show();
-    QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+    QVERIFY(connectWindow(window));
     QVERIFY2(window.TableX.isOpen(), qPrintable(messages.seen.join(u'\n')));
     window.lbxTbl->setCurrentRow(int(TFRMOrvandisDBImport::TableNames.indexOf("schueler")));
     // The window's three connections are open; the export opens its two extra ones next.
@@ -542,7 +547,7 @@ void TestCancel::lostLookaheadConnection() {
         lock.release();
     });
     user.start();
-    QTest::mouseClick(window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(window, window.btnExport));
     user.stop();
     QVERIFY2(ended, "the export never waited for the lock");
     QVERIFY(killed >= 1);
@@ -552,7 +557,7 @@ void TestCancel::lostLookaheadConnection() {
     // The next export in the same window, with both extra connections anew.
     messages.seen.clear();
     QVERIFY(QFile::remove(out.filePath(Students)));
-    QTest::mouseClick(window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(window, window.btnExport));
     QCOMPARE(messages.seen.value(0), QStringLiteral("Datei(en) wurde erzeugt.(1/1)"));
     QCOMPARE(readBytes(out.filePath(Students)), reference_.value(backend));
     if (proxy)
