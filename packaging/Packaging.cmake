@@ -25,11 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVANDIS_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the binaries link come from dpkg-shlibdeps; Qt's ODBC plugin, unixODBC's tools
-# and libsecret (which QtKeychain loads to reach the Secret Service) are loaded or used at run
-# time only.
+# The libraries the binaries link come from dpkg-shlibdeps; unixODBC's tools and libsecret (which
+# QtKeychain loads to reach the Secret Service) are used or loaded at run time only.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-odbc, unixodbc, libsecret-1-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "unixodbc, libsecret-1-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, odbc-postgresql, odbc-mariadb")
 
 set(ORVANDIS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})

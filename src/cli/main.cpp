@@ -220,16 +220,25 @@ int main(int argc, char* argv[]) {
         folderLock.release();
         LeftBehind::exitProcess(commands.timedOut() ? ExportFailed : Cancelled);
     }
-    if (connectFailed)
-        return ConnectFailed;
     status.clear();
-    if (parser.isSet(pauseOption))
+    if (parser.isSet(pauseOption) && !connectFailed)
         messenger.show(Messenger::Kind::Information, status.pauses().summary());
-    if (cancelled)
-        return Cancelled;
-    if (noSchool)
-        return NoSchool;
-    if (!ok)
-        return ExportFailed;
-    return problemLines > 0 ? ProblemLines : Success;
+    int code = Success;
+    if (connectFailed)
+        code = ConnectFailed;
+    else if (cancelled)
+        code = Cancelled;
+    else if (noSchool)
+        code = NoSchool;
+    else if (!ok)
+        code = ExportFailed;
+    else if (problemLines > 0)
+        code = ProblemLines;
+    // A login of an extra connection still under way was left behind: nothing may free what it
+    // uses.
+    if (LeftBehind::any()) {
+        folderLock.release();
+        LeftBehind::exitProcess(code);
+    }
+    return code;
 }
