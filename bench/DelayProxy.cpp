@@ -7,8 +7,10 @@
 // With --control the tests play a bad network with it: it numbers the connections it accepts
 // from 1 and prints each number on stdout, and takes commands on stdin, one a line: "stall"
 // holds back everything in both directions, on the connections open and those to come, as a
-// network that swallows every packet; "go" passes it on again; "cut N" ends connection N at
-// once, as a server's idle timeout or a broken line does. It ends when stdin closes.
+// network that swallows every packet; "stall new" does so for the connections to come only (a
+// server whose logins stall while the sessions it has go on); "go" passes everything on again;
+// "cut N" ends connection N at once, as a server's idle timeout or a broken line does. It ends
+// when stdin closes.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -21,6 +23,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -37,20 +40,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Whether the network swallows everything now ("stall" until "go").
+// Whether the network swallows everything now ("stall" until "go"), or everything of the
+// connections from a number on ("stall new").
 std::mutex stallMutex;
 std::condition_variable stallEnded;
 bool stalled = false;
+int stalledFrom = 0;
+// The connections accepted so far.
+std::atomic<int> accepted{0};
 
-void waitWhileStalled() {
+void waitWhileStalled(int number) {
     std::unique_lock lock(stallMutex);
-    stallEnded.wait(lock, [] { return !stalled; });
+    stallEnded.wait(lock,
+                    [number] { return !stalled && (stalledFrom == 0 || number < stalledFrom); });
 }
 
-void setStalled(bool stall) {
+void setStalled(bool stall, bool newOnly = false) {
     {
         const std::lock_guard lock(stallMutex);
-        stalled = stall;
+        stalled = stall && !newOnly;
+        stalledFrom = stall && newOnly ? accepted + 1 : 0;
     }
     stallEnded.notify_all();
 }
@@ -118,7 +127,8 @@ bool sendAll(int fd, const char* data, std::size_t size) {
 // come. An empty piece stands for the end of the data.
 class DelayedPipe {
 public:
-    DelayedPipe(int from, int to, Clock::duration delay) : from_(from), to_(to), delay_(delay) {}
+    DelayedPipe(int number, int from, int to, Clock::duration delay)
+        : number_(number), from_(from), to_(to), delay_(delay) {}
 
     void run() {
         std::thread writer([this] { write(); });
@@ -156,7 +166,7 @@ private:
                 pieces_.pop_front();
             }
             std::this_thread::sleep_until(piece.due);
-            waitWhileStalled();
+            waitWhileStalled(number_);
             if (piece.bytes.empty() || !sendAll(to_, piece.bytes.data(), piece.bytes.size())) {
                 ::shutdown(to_, SHUT_WR);
                 ::shutdown(from_, SHUT_RD);
@@ -165,6 +175,7 @@ private:
         }
     }
 
+    int number_;
     int from_;
     int to_;
     Clock::duration delay_;
@@ -186,8 +197,8 @@ void serve(int number, int client, const std::string& target, Clock::duration de
         const std::lock_guard lock(connectionsMutex);
         connections[number] = {client, server};
     }
-    DelayedPipe up(client, server, delay);
-    DelayedPipe down(server, client, delay);
+    DelayedPipe up(number, client, server, delay);
+    DelayedPipe down(number, server, client, delay);
     std::thread upThread([&up] { up.run(); });
     down.run();
     upThread.join();
@@ -205,7 +216,9 @@ void control() {
     char line[256];
     while (std::fgets(line, sizeof line, stdin)) {
         const std::string command(line);
-        if (command.rfind("stall", 0) == 0)
+        if (command.rfind("stall new", 0) == 0)
+            setStalled(true, true);
+        else if (command.rfind("stall", 0) == 0)
             setStalled(true);
         else if (command.rfind("go", 0) == 0)
             setStalled(false);
@@ -234,7 +247,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("datei"));
     const QCommandLineOption controlOption(
         QStringLiteral("control"),
-        QStringLiteral("Befehle auf stdin: stall, go, cut N; Verbindungsnummern auf stdout."));
+        QStringLiteral(
+            "Befehle auf stdin: stall, stall new, go, cut N; Verbindungsnummern auf stdout."));
     parser.addOptions({toOption, delayOption, portFileOption, controlOption});
     parser.process(app);
     bool delayOk = false;
@@ -269,6 +283,7 @@ int main(int argc, char* argv[]) {
         const int client = ::accept(listener, nullptr, nullptr);
         if (client < 0)
             continue;
+        accepted = number;
         if (controlled) {
             std::printf("%d\n", number);
             std::fflush(stdout);

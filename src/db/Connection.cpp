@@ -57,21 +57,39 @@ QString wideInfo(SQLHDBC hdbc, SQLUSMALLINT info) {
                    std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 127));
 }
 
-// The file of the driver that a DSN names (its Driver entry: a path, or a driver of
-// odbcinst.ini); empty when it cannot be told before connecting.
-QString dsnDriverFile(const QString& dsn) {
+QByteArray profileValue(const QByteArray& section, const char* key, const char* file) {
     char value[1024] = {};
-    if (SQLGetPrivateProfileString(dsn.toUtf8().constData(), "Driver", "", value, sizeof value,
-                                   "ODBC.INI") <= 0)
+    if (SQLGetPrivateProfileString(section.constData(), key, "", value, sizeof value, file) <= 0)
         return {};
-    const QByteArray driver(value);
-    if (driver.contains('/'))
-        return QFileInfo(QString::fromUtf8(driver)).fileName();
-    char file[1024] = {};
-    if (SQLGetPrivateProfileString(driver.constData(), "Driver", "", file, sizeof file,
-                                   "ODBCINST.INI") <= 0)
-        return {};
-    return QFileInfo(QString::fromUtf8(file)).fileName();
+    return QByteArray(value);
+}
+
+// The Driver entry of a DSN: a path, or the name of a driver of odbcinst.ini.
+QByteArray dsnDriver(const QString& dsn) {
+    return profileValue(dsn.toUtf8(), "Driver", "ODBC.INI");
+}
+
+// The file of the driver that a DSN names; empty when it cannot be told before connecting.
+QString dsnDriverFile(const QString& dsn) {
+    const QByteArray driver = dsnDriver(dsn);
+    const QByteArray file =
+        driver.contains('/') ? driver : profileValue(driver, "Driver", "ODBCINST.INI");
+    return file.isEmpty() ? QString() : QFileInfo(QString::fromUtf8(file)).fileName();
+}
+
+// The PostgreSQL driver takes Debug=1 from its entry in odbcinst.ini before it reads the
+// connection's keys, and its log then holds the connection string with the password. The
+// section that says so, or nothing.
+QString postgresDebugSection(const QString& dsn) {
+    QList<QByteArray> sections{"PostgreSQL Unicode", "PostgreSQL ANSI", "PostgreSQL"};
+    const QByteArray driver = dsnDriver(dsn);
+    if (!driver.isEmpty() && !driver.contains('/'))
+        sections.prepend(driver);
+    for (const QByteArray& section : sections) {
+        if (profileValue(section, "Debug", "ODBCINST.INI").trimmed().toInt() != 0)
+            return QString::fromUtf8(section);
+    }
+    return {};
 }
 
 // SQLite runs in this process, in the library its ODBC driver loads, and keeps statistics of
@@ -128,8 +146,8 @@ void wipe(std::u16string& text) {
 }
 
 // Logs in with the login where the driver cannot misread it: the PostgreSQL and MariaDB drivers
-// take braced values whole; the SQLite driver knows no braces (it needs keys of ours, so a login
-// it would misread is refused; it has no logins anyway); any other driver gets the login as
+// take braced values whole; the SQLite driver knows no braces, needs keys of ours and has no
+// logins, so a login it would misread is left out; any other driver gets the login as
 // SQLConnect's own arguments, which no driver parses.
 void logIn(SQLHDBC hdbc, Driver driver, const QString& dsn, const QString& user,
            const QString& password, int loginSeconds) {
@@ -141,20 +159,18 @@ void logIn(SQLHDBC hdbc, Driver driver, const QString& dsn, const QString& user,
                         sqlText(pwd), SQLSMALLINT(pwd.size()));
         wipe(pwd);
     } else {
-        if (misreadable && driver == Driver::Sqlite)
-            throw DbError(
-                QStringLiteral("Verbindung zur Datenquelle \"%1\" fehlgeschlagen: Benutzername "
-                               "und Passwort dürfen für diese Datenquelle keines der Zeichen ; "
-                               "{ } enthalten, da ihr ODBC-Treiber sie sonst als weitere "
-                               "Angaben der Verbindung lesen würde.")
-                    .arg(dsn));
+        // The SQLite driver has no logins and knows no braces: a login it would misread stays
+        // out of its keys.
         const bool braces = driver != Driver::Sqlite;
+        const bool withLogin = braces || !misreadable;
         const auto value = [braces](const QString& v) {
             return braces ? ConnectionString::odbcValue(v) : v;
         };
+        const QString login = withLogin ? QStringLiteral(";UID=") + value(user) +
+                                              QStringLiteral(";PWD=") + value(password)
+                                        : QString();
         std::u16string keys =
-            wide(QStringLiteral("DSN=") + value(dsn) + QStringLiteral(";UID=") + value(user) +
-                 QStringLiteral(";PWD=") + value(password) + keysOfOurs(driver, loginSeconds));
+            wide(QStringLiteral("DSN=") + value(dsn) + login + keysOfOurs(driver, loginSeconds));
         r = SQLDriverConnectW(hdbc, nullptr, sqlText(keys), SQLSMALLINT(keys.size()), nullptr, 0,
                               nullptr, SQL_DRIVER_NOPROMPT);
         wipe(keys);
@@ -198,6 +214,16 @@ void Connection::open(const QString& connectionString) {
     // The SQLite driver takes its keys at connecting only; where the DSN tells that it is the
     // one, the first connection has them (a second one would meet a writer's lock unprepared).
     const Driver expected = driverOf(dsnDriverFile(dsn));
+    if (expected == Driver::Postgres) {
+        const QString section = postgresDebugSection(dsn);
+        if (!section.isEmpty())
+            throw DbError(
+                QStringLiteral("Verbindung zur Datenquelle \"%1\" abgelehnt: Der PostgreSQL-ODBC-"
+                               "Treiber ist in der odbcinst.ini (Abschnitt [%2]) mit Debug=1 "
+                               "eingerichtet und schriebe das Passwort in sein Protokoll. Bitte "
+                               "dort Debug=0 eintragen.")
+                    .arg(dsn, section));
+    }
     logIn(hdbc, expected, dsn, cs.userId(), cs.password(), loginSeconds);
     handle.connected = true;
     const Driver driver = driverOf(driverName(hdbc));

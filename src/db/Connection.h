@@ -22,8 +22,7 @@ public:
     // login waits no longer than the string's "Connect Timeout". Whatever the system's driver
     // entry or the DSN say, the PostgreSQL driver writes no log of the connection's traffic.
     // A user name or password that the driver would read as further keys of the connection
-    // (";", "{", "}" for a driver that knows no braces) is passed where no driver parses it, or
-    // refused where the driver needs keys of ours.
+    // (";", "{", "}" for a driver that knows no braces) never reaches its parser of keys.
     void open(const QString& connectionString);
     // Never fails: a connection that cannot say goodbye is gone anyway.
     void close() noexcept;

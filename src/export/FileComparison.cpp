@@ -1,7 +1,5 @@
 #include "FileComparison.h"
 
-#include "FirstKeys.h"
-
 #include <QFile>
 
 #include <algorithm>
@@ -55,6 +53,37 @@ QString withoutLineEnd(QByteArray line) {
         line.chop(1);
     return QString::fromUtf8(line);
 }
+
+// The first keys of one kind by their line, without holding all keys of that kind.
+class FirstKeys {
+public:
+    // The key must outlive keys().
+    void offer(qint32 line, QStringView key) {
+        if (int(heap_.size()) == FileChanges::ListedKeys) {
+            if (line > heap_.front().first)
+                return;
+            std::pop_heap(heap_.begin(), heap_.end(), byLine);
+            heap_.pop_back();
+        }
+        heap_.emplace_back(line, key);
+        std::push_heap(heap_.begin(), heap_.end(), byLine);
+    }
+    QStringList keys() {
+        std::sort_heap(heap_.begin(), heap_.end(), byLine);
+        QStringList keys;
+        for (const auto& [line, key] : heap_)
+            keys.append(key.toString());
+        return keys;
+    }
+
+private:
+    static bool byLine(const std::pair<qint32, QStringView>& a,
+                       const std::pair<qint32, QStringView>& b) {
+        return a.first < b.first;
+    }
+    // A heap with the latest line on top, the one to drop for an earlier line.
+    std::vector<std::pair<qint32, QStringView>> heap_;
+};
 
 } // namespace
 

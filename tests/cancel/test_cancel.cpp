@@ -4,7 +4,9 @@
 // good; and an extra connection that the server ends or the network cuts costs the export
 // nothing. On SQLite, PostgreSQL and MariaDB; the servers also through a proxy that stalls and
 // cuts connections as a bad network does (orvandis-delay-proxy --control).
+#include "DelayProxy.h"
 #include "DemoDatabase.h"
+#include "TableLock.h"
 #include "ExportCli.h"
 #include "ExportCommands.h"
 #include "ExportFiles.h"
@@ -42,95 +44,6 @@ enum class Blocker { Lock, Stall };
 // How the user stops it.
 enum class Way { CtrlC, Abbrechen, Closing };
 
-// Another program's session holding a lock that the export's reads wait for, until released:
-// PostgreSQL "lock table", MariaDB "lock tables ... write", SQLite a writer's transaction; in the
-// engine's own command-line client.
-class TableLock {
-public:
-    TableLock(const TestDatabase& db, const QString& table) : backend_(db.backend()) {
-        db.startClient(session_);
-        const QString sql =
-            backend_ == Backend::PostgreSql
-                ? QStringLiteral("begin; lock table %1 in access exclusive mode;").arg(table)
-            : backend_ == Backend::MariaDb ? QStringLiteral("lock tables %1 write;").arg(table)
-                                           : QStringLiteral("begin exclusive;");
-        session_.write(sql.toUtf8() + "\nselect 'gesperrt';\n");
-        QByteArray said;
-        while (!said.contains("gesperrt")) {
-            if (!session_.waitForReadyRead(10000))
-                qFatal("%s: %s", qPrintable(sql), session_.readAllStandardError().constData());
-            said += session_.readAllStandardOutput();
-        }
-    }
-    ~TableLock() { release(); }
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
-
-    void release() {
-        if (session_.state() == QProcess::NotRunning)
-            return;
-        session_.write(backend_ == Backend::PostgreSql ? "rollback;\n"
-                       : backend_ == Backend::MariaDb  ? "unlock tables;\n"
-                                                       : "commit;\n");
-        session_.closeWriteChannel();
-        if (!session_.waitForFinished(10000))
-            session_.kill();
-        session_.waitForFinished();
-    }
-
-private:
-    Backend backend_;
-    QProcess session_;
-};
-
-// orvandis-delay-proxy in front of a server, passing everything on at once until told otherwise.
-class Proxy {
-public:
-    explicit Proxy(const QString& target) {
-        proxy_.start(QStringLiteral(ORVANDIS_DELAY_PROXY),
-                     {QStringLiteral("--to"), target, QStringLiteral("--delay-us"),
-                      QStringLiteral("0"), QStringLiteral("--port-file"), portFile(),
-                      QStringLiteral("--control")});
-        proxy_.waitForStarted();
-        QElapsedTimer waited;
-        waited.start();
-        while (port_ == 0 && waited.elapsed() < 10000) {
-            QTest::qWait(20);
-            port_ = QString::fromLatin1(readBytes(portFile())).trimmed().toInt();
-        }
-        if (port_ == 0)
-            qFatal("the proxy did not start");
-    }
-    ~Proxy() {
-        proxy_.kill();
-        proxy_.waitForFinished();
-    }
-    Proxy(const Proxy&) = delete;
-    Proxy& operator=(const Proxy&) = delete;
-
-    int port() const { return port_; }
-    void command(const QByteArray& line) {
-        proxy_.write(line + '\n');
-        proxy_.waitForBytesWritten();
-        // The proxy's thread takes the command at once; give it that moment.
-        QThread::msleep(100);
-    }
-    // The connections accepted so far.
-    int connections() {
-        while (proxy_.waitForReadyRead(200))
-            accepted_ += proxy_.readAllStandardOutput();
-        accepted_ += proxy_.readAllStandardOutput();
-        return int(accepted_.count('\n'));
-    }
-
-private:
-    QString portFile() const { return dir_.filePath(QStringLiteral("port")); }
-
-    QTemporaryDir dir_;
-    QProcess proxy_;
-    QByteArray accepted_;
-    int port_ = 0;
-};
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "RecordingMessenger.h"
 #include "Secrets.h"
 #include "TestDatabase.h"
+#include "WindowWaits.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -176,7 +177,10 @@ private slots:
     void passwordSources_data();
     void passwordSources();
     void windowRemembersPassword();
+    void passwordLeaksNowhere_data();
     void passwordLeaksNowhere();
+    void loginOpensNoOtherDatabase_data();
+    void loginOpensNoOtherDatabase();
 };
 
 void TestPrivacy::initTestCase() {
@@ -467,7 +471,7 @@ void TestPrivacy::windowRemembersPassword() {
         QCOMPARE(window.tbxPasswort->text(), LoginPassword);
         QCOMPARE(window.cbxPasswortMerken->accessibleName(), u"Passwort merken"_s);
         window.cbxPasswortMerken->setChecked(true);
-        QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+        QVERIFY(connectWindow(window));
         QVERIFY(window.TableX.isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 2, 20000);
     }
@@ -498,7 +502,7 @@ void TestPrivacy::windowRemembersPassword() {
             QCOMPARE(window.cbxPasswortMerken->isChecked(), name == user);
         }
         window.cbxPasswortMerken->setChecked(false);
-        QTest::mouseClick(window.btnConnect, Qt::LeftButton);
+        QVERIFY(connectWindow(window));
         QVERIFY(window.TableX.isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 4, 20000);
     }
@@ -506,9 +510,19 @@ void TestPrivacy::windowRemembersPassword() {
     QVERIFY(stored().status == PasswordKeyring::Status::NotFound);
 }
 
+void TestPrivacy::passwordLeaksNowhere_data() {
+    QTest::addColumn<bool>("driverDebug");
+    // Debian's driver entry logs the traffic, which the program switches off per connection.
+    QTest::newRow("CommLog in the driver's entry") << false;
+    // Debug in the driver's entry logs the connection string before the program can switch it
+    // off: the login is refused.
+    QTest::newRow("Debug in the driver's entry") << true;
+}
+
 void TestPrivacy::passwordLeaksNowhere() {
     // The password from a file, on a server that checks it, with the driver's log switched on
     // by the driver's entry and the DSN.
+    QFETCH(bool, driverDebug);
     if (!checked_)
         QSKIP(qPrintable(TestDatabase::missing(Backend::PostgreSql)));
     QTemporaryDir sys;
@@ -517,8 +531,9 @@ void TestPrivacy::passwordLeaksNowhere() {
     QFile inst(sys.filePath(u"odbcinst.ini"_s));
     QVERIFY(inst.open(QIODevice::WriteOnly));
     inst.write("[PostgreSQL Unicode]\nDriver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n"
-               "CommLog = 1\nDebug = 0\nLogdir = " +
-               QFile::encodeName(logs) + "\n");
+               "CommLog = 1\nDebug = " +
+               QByteArray(driverDebug ? "1" : "0") + "\nLogdir = " + QFile::encodeName(logs) +
+               "\n");
     inst.close();
     QStringList dsnLines = TestDatabase::postgresDsnLines(checked_->databaseName(), true);
     dsnLines.replaceInStrings(QRegularExpression(u"^Driver = .*"_s),
@@ -540,7 +555,9 @@ void TestPrivacy::passwordLeaksNowhere() {
     QVERIFY(cli.waitForStarted());
     const QByteArray arguments = readBytes(u"/proc/%1/cmdline"_s.arg(cli.processId()));
     const CliRun run = finishExportCli(cli);
-    QVERIFY2(run.finished && run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.finished && run.exitCode == (driverDebug ? 3 : 0), run.err.constData());
+    if (driverDebug)
+        QVERIFY2(run.err.contains("Debug=0"), run.err.constData());
 
     QStringList seen{QString::fromUtf8(arguments), QString::fromUtf8(run.out),
                      QString::fromUtf8(run.err)};
@@ -548,13 +565,43 @@ void TestPrivacy::passwordLeaksNowhere() {
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
             seen << QString::fromUtf8(readBytes(file.absoluteFilePath()));
     }
-    QVERIFY(seen.size() > 3);
+    // The arguments, the output and, where the driver ran, its logs.
+    QVERIFY(seen.size() > (driverDebug ? 2 : 3));
     for (const QString& text : seen) {
         for (qsizetype i = 0; i + 4 <= LoginPassword.size(); ++i) {
             const qsizetype at = text.indexOf(LoginPassword.mid(i, 4));
             QVERIFY2(at < 0, qPrintable(text.mid(qMax(at - 200, 0), 400)));
         }
     }
+}
+
+void TestPrivacy::loginOpensNoOtherDatabase_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend backend : TestDatabase::AllBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(backend))) << backend;
+}
+
+void TestPrivacy::loginOpensNoOtherDatabase() {
+    // A user name that a driver's parser of keys would read as another database: it stays the
+    // login of the DSN's own database, on every driver.
+    QFETCH(Backend, backend);
+    if (!TestDatabase::available(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    const TestDatabase db =
+        TestDatabase::create(backend, u"privacyKeys_"_s + TestDatabase::backendName(backend),
+                             OneSchool);
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath(u"other.db"_s);
+    QTemporaryDir out;
+    const CliRun run = runCli({u"--dsn"_s, db.dsn(), u"--out"_s, out.path(), u"--table"_s,
+                               u"lehrer"_s, u"--user"_s, u"x};Database="_s + other},
+                              QStringLiteral("qzo"));
+    QVERIFY(run.finished);
+    // SQLite has no logins: the DSN's database is read. The servers know no such user.
+    QVERIFY2(run.exitCode == (backend == Backend::Sqlite ? 0 : 3), run.err.constData());
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    if (backend == Backend::Sqlite)
+        QVERIFY(QFile::exists(out.filePath(u"Lehrer.txt"_s)));
 }
 
 QTEST_MAIN(TestPrivacy)

@@ -3,12 +3,16 @@
 #include "CaptionFit.h"
 #include "DefaultPassword.h"
 #include "DemoDatabase.h"
+#include "ExportCommands.h"
 #include "ExportFiles.h"
 #include "ExportFolderLock.h"
 #include "ExportPathStart.h"
 #include "ExportTables.h"
 #include "HauptForm.h"
+#include "QueryDataSet.h"
+#include "RecordingMessenger.h"
 #include "TestDatabase.h"
+#include "WindowWaits.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -29,6 +34,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -170,12 +176,12 @@ QStringList filesIn(const QString& dir) {
     return files;
 }
 
-// Samples the progress panel whenever the export lets the window's events through: the
-// window's state and the panel's text, each change once.
+// Samples the progress panel while the window serves its events during an export: the window's
+// state and the panel's text, each change once.
 class Sampler {
 public:
     explicit Sampler(const TFRMOrvandisDBImport& window) {
-        timer_.setInterval(0);
+        timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this, &window] {
             if (!window.pnlFortschritt->isVisible())
                 return;
@@ -195,6 +201,19 @@ public:
 private:
     QTimer timer_;
 };
+
+// The samples taken while the export held the window locked with the row query in the grid and
+// the panel named a file: until the first file starts, it says that the export waits for the
+// database, and the window's state may change before the panel's next update.
+QStringList fileSamples(const QStringList& seen) {
+    QStringList samples;
+    for (const QString& sample : seen) {
+        if (sample.startsWith(QStringLiteral("locked/rows: ")) &&
+            !sample.endsWith(QStringLiteral("Warten auf die Datenbank …")))
+            samples << sample;
+    }
+    return samples;
+}
 
 // The rows done of a sample "...|1.234 von 3.000 Zeilen".
 int rowsOf(const QString& sample) {
@@ -235,6 +254,9 @@ class TestWindow : public QObject {
     // Large enough that the student file takes far longer than the window's repaint interval.
     TestDatabase largeSchool_;
 
+    // How long a test waits for what the window does meanwhile, as a hang detector only.
+    static constexpr int WaitMs = 60000;
+
     // A shown window with its message seam and its export path in a fresh folder.
     struct Fixture {
         Window window;
@@ -248,18 +270,40 @@ class TestWindow : public QObject {
             window.show();
         }
         QString path() const { return out.path() + u'/'; }
-        void connect() {
-            QTest::mouseClick(window.btnConnect, Qt::LeftButton);
-            QCOMPARE(messages.seen, QStringList());
-            QVERIFY(window.TableX.isOpen());
+        // "Verbindung mit DB herstellen", until the attempt has ended: true when the grid shows
+        // the first table and nothing was said.
+        [[nodiscard]] bool connect() {
+            const bool ended = connectWindow(window);
+            if (ended && messages.seen.isEmpty() && window.TableX.isOpen())
+                return true;
+            qWarning().noquote() << (ended ? "connected with" : "no end of connecting;")
+                                 << messages.seen << "table open:" << window.TableX.isOpen();
+            return false;
         }
-        void selectEntry(const QString& entry) {
-            window.lbxTbl->setCurrentRow(int(TFRMOrvandisDBImport::TableNames.indexOf(entry)));
+        // Does what opens a table in the grid, and waits until the grid shows it or the window
+        // said why it cannot.
+        [[nodiscard]] bool browse(const std::function<void()>& choose) {
+            QSignalSpy opened(&window.TableX, &BrowseTable::opened);
+            QSignalSpy failed(&window.TableX, &BrowseTable::failed);
+            choose();
+            if (QTest::qWaitFor([&] { return !opened.isEmpty() || !failed.isEmpty(); }, WaitMs))
+                return true;
+            qWarning().noquote() << "the grid never showed" << window.TableX.tableName();
+            return false;
+        }
+        // Selects an entry of the table list as the keyboard does; the entry selected already
+        // opens nothing.
+        [[nodiscard]] bool selectEntry(const QString& entry) {
+            const int row = int(TFRMOrvandisDBImport::TableNames.indexOf(entry));
+            if (window.lbxTbl->currentRow() == row)
+                return true;
+            return browse([&] { window.lbxTbl->setCurrentRow(row); });
         }
     };
 
 private slots:
     void initTestCase();
+    void init();
 
     void controls_data();
     void controls();
@@ -324,6 +368,11 @@ void TestWindow::initTestCase() {
     twoSchools_ = makeDatabase(schoolRows({7, 9, 9}, {7, 9}, {9, 7}));
     largeSchool_ = demoDatabase(TestDatabase::Backend::Sqlite, QStringLiteral("windowLarge"),
                                 LargeStudents, 1);
+}
+
+void TestWindow::init() {
+    // A password or folder that a failed test left in the settings reaches no other test.
+    QSettings(QStringLiteral("Orvandis"), QStringLiteral("Orvandis Export")).clear();
 }
 
 void TestWindow::controls_data() {
@@ -427,8 +476,8 @@ void TestWindow::windowAtStart() {
 
     // Nothing is connected; the grid is empty and bound to the browse table.
     QVERIFY(!window.TableX.isOpen());
-    QVERIFY(!window.Query1.isConnected());
-    QVERIFY(!window.Querytmp.isConnected());
+    QVERIFY(window.Query1 && !window.Query1->isConnected());
+    QVERIFY(window.Querytmp && !window.Querytmp->isConnected());
     QCOMPARE(window.TableX.tableName(), QStringLiteral("lehrer"));
     QCOMPARE(stateOf(window), QStringLiteral("lbxTbl,btnExport,btnKomplExport/table"));
     QCOMPARE(window.DBG1->model()->rowCount(), 0);
@@ -626,7 +675,7 @@ void TestWindow::folderChooser() {
 
 void TestWindow::connectSucceeds() {
     Fixture f(&oneSchool_);
-    f.connect();
+    QVERIFY(f.connect());
     QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
     QCOMPARE(f.window.lbxTbl->currentItem()->text(), QStringLiteral("lehrer"));
     // The grid shows the teachers; the row query ran the class overview, the work query the
@@ -635,10 +684,11 @@ void TestWindow::connectSucceeds() {
     QCOMPARE(f.window.DBG1->model()->rowCount(), 1);
     QCOMPARE(f.window.DBG1->model()->headerData(0, Qt::Horizontal).toString(),
              QStringLiteral("le_id"));
-    QVERIFY(f.window.Query1.isOpen());
-    QCOMPARE(f.window.Query1.fieldNames(), QStringList({"kl_id", "klasse", "name_1", "name_2"}));
-    QVERIFY(f.window.Querytmp.isOpen());
-    QCOMPARE(f.window.Querytmp.field(u"klasse"), QStringLiteral("K7"));
+    QVERIFY(!f.window.pnlFortschritt->isVisible());
+    QVERIFY(f.window.Query1->isOpen());
+    QCOMPARE(f.window.Query1->fieldNames(), QStringList({"kl_id", "klasse", "name_1", "name_2"}));
+    QVERIFY(f.window.Querytmp->isOpen());
+    QCOMPARE(f.window.Querytmp->field(u"klasse"), QStringLiteral("K7"));
 }
 
 void TestWindow::rememberWithoutKeyring() {
@@ -649,7 +699,7 @@ void TestWindow::rememberWithoutKeyring() {
         .setValue(QStringLiteral("database/defaultPassword"), password);
     Fixture f(&oneSchool_);
     f.window.cbxPasswortMerken->setChecked(true);
-    QTest::mouseClick(f.window.btnConnect, Qt::LeftButton);
+    QVERIFY(connectWindow(f.window));
     QVERIFY(f.window.TableX.isOpen());
     QTRY_COMPARE_WITH_TIMEOUT(f.messages.seen.size(), 1, 20000);
     QVERIFY2(f.messages.seen.first().endsWith(
@@ -686,11 +736,11 @@ void TestWindow::connectFails() {
             : makeDatabase(schoolRows({7}, {7}, {7}) + QStringList{"drop table unterricht"}).dsn();
     Fixture f(&oneSchool_);
     if (connectedBefore) {
-        f.connect();
-        f.selectEntry(QStringLiteral("schueler"));
+        QVERIFY(f.connect());
+        QVERIFY(f.selectEntry(QStringLiteral("schueler")));
     }
     f.window.setDataSourceName(dsn);
-    QTest::mouseClick(f.window.btnConnect, Qt::LeftButton);
+    QVERIFY(connectWindow(f.window));
     QCOMPARE(
         f.messages.seen,
         QStringList{at(connectedBefore ? "free/table" : "lbxTbl,btnExport,btnKomplExport/table",
@@ -701,8 +751,8 @@ void TestWindow::connectFails() {
     QCOMPARE(f.window.btnKomplExport->isEnabled(), connectedBefore);
     QCOMPARE(f.window.TableX.isOpen(), tableOpen);
     QCOMPARE(f.window.DBG1->model()->rowCount(), tableOpen ? 1 : 0);
-    QCOMPARE(f.window.Query1.isOpen(), queriesOpen);
-    QCOMPARE(f.window.Querytmp.isOpen(), queriesOpen);
+    QCOMPARE(f.window.Query1->isOpen(), queriesOpen);
+    QCOMPARE(f.window.Querytmp->isOpen(), queriesOpen);
 }
 
 void TestWindow::wrongPassword_data() {
@@ -734,12 +784,12 @@ void TestWindow::wrongPassword() {
     f.window.tbxBenutzername->setText(role);
     if (connectedBefore) {
         f.window.tbxPasswort->setText(password);
-        f.connect();
-        f.selectEntry(QStringLiteral("klasse"));
+        QVERIFY(f.connect());
+        QVERIFY(f.selectEntry(QStringLiteral("klasse")));
         QCOMPARE(f.window.DBG1->model()->rowCount(), 1);
     }
     f.window.tbxPasswort->setText(QStringLiteral("Richtig"));
-    QTest::mouseClick(f.window.btnConnect, Qt::LeftButton);
+    QVERIFY(connectWindow(f.window));
     QCOMPARE(
         f.messages.seen,
         QStringList{at(connectedBefore ? "free/table" : "lbxTbl,btnExport,btnKomplExport/table",
@@ -776,16 +826,18 @@ void TestWindow::browsing() {
     QFETCH(int, rows);
     Fixture f(&twoSchools_);
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.connect();
+    QVERIFY(f.connect());
     const int row = int(TFRMOrvandisDBImport::TableNames.indexOf(entry));
-    if (byMouse) {
-        QListWidget* list = f.window.lbxTbl;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
-    } else {
-        for (int i = 0; i < row; ++i)
-            QTest::keyClick(f.window.lbxTbl, Qt::Key_Down);
-    }
+    QVERIFY(f.browse([&] {
+        if (byMouse) {
+            QListWidget* list = f.window.lbxTbl;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+        } else {
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(f.window.lbxTbl, Qt::Key_Down);
+        }
+    }));
     QCOMPARE(f.window.lbxTbl->currentRow(), row);
     QCOMPARE(f.window.TableX.tableName(), table);
     QVERIFY(f.window.TableX.isOpen());
@@ -803,8 +855,8 @@ void TestWindow::browseFailureShowsDatabaseMessage() {
     const TestDatabase db =
         makeDatabase(schoolRows({7}, {7}, {7}) + QStringList{"drop table artikel"});
     Fixture f(&db);
-    f.connect();
-    f.selectEntry(QStringLiteral("artikel"));
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("artikel")));
     QCOMPARE(f.messages.seen.size(), 1);
     QCOMPARE(f.messages.kinds, QList<Messenger::Kind>{Messenger::Kind::Error});
     QVERIFY2(f.messages.seen[0].contains(QStringLiteral("artikel")),
@@ -812,7 +864,7 @@ void TestWindow::browseFailureShowsDatabaseMessage() {
     QVERIFY(!f.window.TableX.isOpen());
     QCOMPARE(f.window.DBG1->model()->rowCount(), 0);
     // The next table opens as usual.
-    f.selectEntry(QStringLiteral("klasse"));
+    QVERIFY(f.selectEntry(QStringLiteral("klasse")));
     QVERIFY(f.window.TableX.isOpen());
     QCOMPARE(f.window.DBG1->model()->rowCount(), 1);
     QCOMPARE(f.messages.seen.size(), 1);
@@ -821,17 +873,19 @@ void TestWindow::browseFailureShowsDatabaseMessage() {
 void TestWindow::reconnectKeepsLastTable() {
     Fixture f(&twoSchools_);
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.connect();
-    f.selectEntry(QStringLiteral("Laufbahn"));
-    f.connect();
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("Laufbahn")));
+    QVERIFY(f.connect());
     // The list is back on its first entry; the grid still shows the table chosen last.
     QCOMPARE(f.window.lbxTbl->currentRow(), 0);
     QCOMPARE(f.window.TableX.tableName(), QStringLiteral("schue_sc"));
     QCOMPARE(f.window.DBG1->model()->rowCount(), 3);
     // A click on the selected "lehrer" now shows the teachers.
     QListWidget* list = f.window.lbxTbl;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(0)).center());
+    QVERIFY(f.browse([&] {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+    }));
     QCOMPARE(f.window.TableX.tableName(), QStringLiteral("lehrer"));
     QCOMPARE(f.window.DBG1->model()->rowCount(), 2);
 }
@@ -866,11 +920,16 @@ void TestWindow::schoolCount() {
                                          QStringList{"insert into schueler (pu_id) values (99)",
                                                      "insert into klasse (kl_id) values (99)",
                                                      "insert into lehrer (le_id) values (99)"});
-    Fixture f(&db);
-    f.connect();
-    QCOMPARE(f.window.TFRMCheckAnzSchulen(), count);
-    QCOMPARE(f.messages.seen,
-             inconsistent ? QStringList{at("free/table", Inconsistent)} : QStringList());
+    // The window's work and row query, connected as "Verbindung mit DB herstellen" connects
+    // them; both export commands count with them.
+    db::QueryDataSet work(QStringLiteral("Querytmp"));
+    db::QueryDataSet rows(QStringLiteral("Query1"));
+    work.connect(db.connectionString());
+    rows.connect(db.connectionString());
+    RecordingMessenger messenger;
+    ExportCommands commands(work, rows, messenger);
+    QCOMPARE(commands.TFRMCheckAnzSchulen(), count);
+    QCOMPARE(messenger.messages, inconsistent ? QStringList{Inconsistent} : QStringList());
 }
 
 void TestWindow::selectedExport_data() {
@@ -912,10 +971,10 @@ void TestWindow::selectedExport() {
         QSKIP("this table has no record builder yet");
     const TestDatabase db = makeDatabase(statements);
     Fixture f(&db);
-    f.connect();
-    f.selectEntry(entry);
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(entry));
     const QString browsed = f.window.TableX.tableName();
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     QCOMPARE(f.messages.seen, messages);
     QCOMPARE(filesIn(f.out.path()), files);
     QCOMPARE(f.window.lockCalls, QList<bool>({false, true}));
@@ -930,9 +989,9 @@ void TestWindow::schoolIdsGoToTheirFiles() {
     if (!haveBuilders({QStringLiteral("klasse")}))
         QSKIP("the class file has no record builder yet");
     Fixture f(&twoSchools_);
-    f.connect();
-    f.selectEntry(QStringLiteral("klasse"));
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("klasse")));
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     const QString first = QString::fromUtf8(readBytes(f.path() + QStringLiteral("Klasse.txt")));
     const QString second = QString::fromUtf8(readBytes(f.path() + QStringLiteral("Klasse2.txt")));
     QVERIFY2(first.contains(QStringLiteral("K7")) && !first.contains(QStringLiteral("K9")),
@@ -972,10 +1031,10 @@ void TestWindow::fullExport() {
         QSKIP("not every table has its record builder yet");
     const TestDatabase db = makeDatabase(statements);
     Fixture f(&db);
-    f.connect();
-    f.selectEntry(QStringLiteral("schule"));
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("schule")));
     f.window.cbxMultischule->setChecked(multiSchool);
-    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnKomplExport));
     QCOMPARE(f.messages.seen, messages);
     files.sort();
     QCOMPARE(filesIn(f.out.path()), files);
@@ -1004,9 +1063,9 @@ void TestWindow::schoolCountZero() {
     QFETCH(QStringList, messages);
     const TestDatabase db = makeDatabase(schoolRows({}, classSchools, {}));
     Fixture f(&db);
-    f.connect();
-    f.selectEntry(QStringLiteral("schule"));
-    QTest::mouseClick(full ? f.window.btnKomplExport : f.window.btnExport, Qt::LeftButton);
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("schule")));
+    QVERIFY(exportFrom(f.window, full ? f.window.btnKomplExport : f.window.btnExport));
     QCOMPARE(f.messages.seen, messages);
     QCOMPARE(filesIn(f.out.path()), QStringList());
     QCOMPARE(f.window.lockCalls, QList<bool>());
@@ -1031,11 +1090,11 @@ void TestWindow::fullExportCannotCreateTeacherFile() {
     if (!haveBuilders({QStringLiteral("lehrer")}))
         QSKIP("the teacher file has no record builder yet");
     Fixture f(&twoSchools_);
-    f.connect();
+    QVERIFY(f.connect());
     if (subfolder.isEmpty())
         QVERIFY(QDir(f.out.path()).mkdir(QStringLiteral("Lehrer.txt")));
     f.window.tbxPfad->setText(f.path() + subfolder);
-    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnKomplExport));
     // One message for the first school, then nothing more.
     QCOMPARE(f.messages.seen,
              QStringList({at("free/table", SeveralSchools), at("locked/rows", CannotCreate)}));
@@ -1047,24 +1106,26 @@ void TestWindow::fullExportCannotCreateTeacherFile() {
 void TestWindow::failureDuringExport_data() {
     QTest::addColumn<bool>("full");
     QTest::addColumn<QString>("table");
-    QTest::addColumn<bool>("connectionLost");
+    // The table that goes: before the export, or once the first school's files are written.
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<bool>("afterFirstSchool");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("files");
     // The source query fails at once: nothing is written.
     QTest::newRow("selected, query fails")
-        << false << QStringLiteral("schule") << false
+        << false << QStringLiteral("schule") << QStringLiteral("adresse") << false
         << QStringList{at("free/table", SeveralSchools), at("locked/rows", "Daten-Fehler !")}
         << QStringList{};
-    // The row query loses its connection after the first school: its file stays. (The classes
+    // The row query fails for the second school: the first school's file stays. (The classes
     // are asked per school; a table that is not would be the first school's file again, which
     // needs no database.)
-    QTest::newRow("selected, connection lost")
-        << false << QStringLiteral("klasse") << true
+    QTest::newRow("selected, fails after the first school")
+        << false << QStringLiteral("klasse") << QStringLiteral("klasse") << true
         << QStringList{at("free/table", SeveralSchools), at("locked/rows", selected(1, 2)),
                        at("locked/rows", "Daten-Fehler !")}
         << QStringList{"Klasse.txt"};
-    QTest::newRow("full, connection lost")
-        << true << QStringLiteral("schule") << true
+    QTest::newRow("full, fails after the first school")
+        << true << QStringLiteral("schule") << QStringLiteral("lehrer") << true
         << QStringList{at("free/table", SeveralSchools), at("locked/rows", allWritten(1, 2)),
                        at("locked/rows", "Fehler beim erzeugen der Daten!")}
         << AllFiles;
@@ -1073,23 +1134,26 @@ void TestWindow::failureDuringExport_data() {
 void TestWindow::failureDuringExport() {
     QFETCH(bool, full);
     QFETCH(QString, table);
-    QFETCH(bool, connectionLost);
+    QFETCH(QString, dropped);
+    QFETCH(bool, afterFirstSchool);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, files);
     if (full && !haveBuilders(TFRMOrvandisDBImport::TableNames))
         QSKIP("not every table has its record builder yet");
+    const QString drop = QStringLiteral("drop table ") + dropped;
     QStringList statements = schoolRows({7, 9}, {7, 9}, {7, 9});
-    if (!connectionLost)
-        statements << QStringLiteral("drop table adresse");
+    if (!afterFirstSchool)
+        statements << drop;
     const TestDatabase db = makeDatabase(statements);
     Fixture f(&db);
-    f.connect();
-    f.selectEntry(table);
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(table));
+    // The export waits while its message is shown, so the table goes between two schools.
     f.messages.onMessage = [&](const QString& text) {
-        if (connectionLost && text.endsWith(QStringLiteral("(1/2)")))
-            f.window.Query1.disconnect();
+        if (afterFirstSchool && text.endsWith(QStringLiteral("(1/2)")))
+            db.exec({drop});
     };
-    QTest::mouseClick(full ? f.window.btnKomplExport : f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, full ? f.window.btnKomplExport : f.window.btnExport));
     QCOMPARE(f.messages.seen, messages);
     QCOMPARE(filesIn(f.out.path()), files);
     // Unlocked, and the grid on the browse table again, so that the user can try once more.
@@ -1099,15 +1163,38 @@ void TestWindow::failureDuringExport() {
 }
 
 void TestWindow::progressNamesFileAndSchool() {
-    // Every file of the full export shows in the panel with its school, while the window stays
-    // locked; afterwards the panel is gone.
+    // The panel names the file of the full export being written with its school and the rows
+    // it has to do, in the export's order, while the window stays locked; afterwards it is gone.
+    // It shows what the export does at each of its updates, so a file written in less time may
+    // not show; while a school's message waits for the user, it names that school's last file.
     if (!haveBuilders(TFRMOrvandisDBImport::TableNames))
         QSKIP("not every table has its record builder yet");
     Fixture f(&twoSchools_);
-    f.connect();
+    QVERIFY(f.connect());
     Sampler sampler(f.window);
-    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
-    QStringList expected;
+    // What the panel names while the message of school k waits: school k's last file.
+    QStringList atMessages;
+    f.messages.onMessage = [&](const QString& text) {
+        static const QRegularExpression done(
+            QStringLiteral("^Datei\\(en\\) wurden .*\\((\\d)/2\\)$"));
+        const QRegularExpressionMatch school = done.match(text);
+        if (!school.hasMatch())
+            return;
+        const QString head =
+            QStringLiteral("locked/rows: Laufbahn.txt – Schule %1 von 2").arg(school.captured(1));
+        const auto named = [&] {
+            return sampler.seen.value(sampler.seen.size() - 1).section(u'|', 0, 0) == head;
+        };
+        if (!QTest::qWaitFor(named, WaitMs))
+            qWarning().noquote() << sampler.seen.join(u'\n');
+        atMessages << sampler.seen.value(sampler.seen.size() - 1).section(u'|', 0, 0);
+    };
+    QVERIFY(exportFrom(f.window, f.window.btnKomplExport));
+    QCOMPARE(atMessages, QStringList({"locked/rows: Laufbahn.txt – Schule 1 von 2",
+                                      "locked/rows: Laufbahn.txt – Schule 2 von 2"}));
+    // Each file as the panel names it, and the rows it has to do.
+    QStringList heads;
+    QList<int> rowsToDo;
     for (int school : {1, 2}) {
         for (const auto& [file, rows] : QList<QPair<QString, int>>{{"Lehrer", 0},
                                                                    {"Betriebe", 0},
@@ -1116,52 +1203,51 @@ void TestWindow::progressNamesFileAndSchool() {
                                                                    {"artikel", 0},
                                                                    {"Umgebungsschulen", 2},
                                                                    {"Laufbahn", 3}}) {
-            const bool numbered = school > 1 && QStringList{"Lehrer", "Klasse"}.contains(file);
-            expected << QStringLiteral("locked/rows: %1%2.txt – Schule %3 von 2|0 von %4 Zeilen")
-                            .arg(file, numbered ? QString::number(school) : QString())
-                            .arg(school)
-                            .arg(rows);
+            const bool numbered =
+                school > 1 && QStringList{"Lehrer", "Klasse", "Schueler"}.contains(file);
+            heads << QStringLiteral("locked/rows: %1%2.txt – Schule %3 von 2")
+                         .arg(file, numbered ? QString::number(school) : QString())
+                         .arg(school);
+            rowsToDo << rows;
         }
     }
-    expected.replace(expected.indexOf(QStringLiteral(
-                         "locked/rows: Schueler.txt – Schule 2 von 2|0 von 0 Zeilen")),
-                     QStringLiteral("locked/rows: Schueler2.txt – Schule 2 von 2|0 von 0 Zeilen"));
-    // The first sample of each file: a slow moment may add one of the same file later. (While
-    // the schools are counted, the panel may say that the export waits for the database.)
-    QStringList firsts;
-    for (const QString& sample : sampler.seen) {
-        if (!sample.startsWith(QStringLiteral("locked/rows")))
-            continue;
-        if (firsts.isEmpty() || firsts.last().section(u'|', 0, 0) != sample.section(u'|', 0, 0))
-            firsts << sample;
+    qsizetype file = 0;
+    const QStringList samples = fileSamples(sampler.seen);
+    for (const QString& sample : samples) {
+        while (file < heads.size() && heads[file] != sample.section(u'|', 0, 0))
+            ++file;
+        QVERIFY2(file < heads.size(), qPrintable(sample + u'\n' + samples.join(u'\n')));
+        QVERIFY2(sample.endsWith(QStringLiteral(" von %1 Zeilen").arg(rowsToDo[file])) &&
+                     rowsOf(sample) <= rowsToDo[file],
+                 qPrintable(sample));
     }
-    QCOMPARE(firsts, expected);
     QVERIFY(!f.window.pnlFortschritt->isVisible());
     QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
 }
 
 void TestWindow::progressMovesWhileLocked() {
     Fixture f(&largeSchool_);
-    f.connect();
-    f.selectEntry(QStringLiteral("schueler"));
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("schueler")));
     Sampler sampler(f.window);
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
-    // While the schools are counted, the panel may say that the export waits for the database.
-    sampler.seen.removeIf(
-        [](const QString& sample) { return !sample.startsWith(QStringLiteral("locked/rows")); });
-    QVERIFY2(sampler.seen.size() >= 2, qPrintable(sampler.seen.join(u'\n')));
-    const QString head = QStringLiteral("locked/rows: Schueler.txt – Schule 1 von 1|");
-    QCOMPARE(sampler.seen.first(), head + QStringLiteral("0 von 10.000 Zeilen"));
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
+    const QStringList samples = fileSamples(sampler.seen);
+    QVERIFY2(samples.size() >= 2, qPrintable(sampler.seen.join(u'\n')));
     // Painted in between, forward only, never beyond the count.
+    const QString head = QStringLiteral("locked/rows: Schueler.txt – Schule 1 von 1|");
     int last = -1;
-    for (const QString& sample : sampler.seen) {
+    for (const QString& sample : samples) {
         QVERIFY2(sample.startsWith(head) && sample.endsWith(QStringLiteral(" von 10.000 Zeilen")),
                  qPrintable(sample));
         const int rows = rowsOf(sample);
         QVERIFY2(rows > last && rows <= LargeStudents, qPrintable(sample));
         last = rows;
     }
-    QVERIFY(rowsOf(sampler.seen[1]) > 0 && rowsOf(sampler.seen[1]) < LargeStudents);
+    QVERIFY2(std::any_of(samples.begin(), samples.end(),
+                         [](const QString& sample) {
+                             return rowsOf(sample) > 0 && rowsOf(sample) < LargeStudents;
+                         }),
+             qPrintable(samples.join(u'\n')));
     QCOMPARE(f.messages.seen.value(0), at("locked/rows", selected(1, 1)));
     QCOMPARE(readLines(f.path() + QStringLiteral("Schueler.txt")).size(), LargeStudents + 1);
     QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
@@ -1180,8 +1266,8 @@ void TestWindow::cancelInTheMiddle() {
     QFETCH(bool, byClosing);
     Fixture f(&largeSchool_);
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.connect();
-    f.selectEntry(QStringLiteral("schueler"));
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("schueler")));
     const QString students = f.path() + QStringLiteral("Schueler.txt");
     QVERIFY(writePrevious(students));
     Sampler sampler(f.window);
@@ -1196,7 +1282,7 @@ void TestWindow::cancelInTheMiddle() {
             QTest::mouseClick(f.window.pnlFortschritt->btnAbbrechen, Qt::LeftButton);
         QVERIFY(!f.window.pnlFortschritt->btnAbbrechen->isEnabled());
     };
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     QVERIFY(cancelledAt > 0);
     QCOMPARE(f.messages.seen, QStringList{at("free/table", ExportCommands::CancelledMessage)});
     QCOMPARE(readBytes(students), QByteArray("alt\r\n"));
@@ -1204,8 +1290,10 @@ void TestWindow::cancelInTheMiddle() {
     QCOMPARE(f.window.lockCalls, QList<bool>({false, true}));
     QCOMPARE(stateOf(f.window), QStringLiteral("free/table"));
     QVERIFY(!f.window.pnlFortschritt->isVisible());
-    QCOMPARE(f.window.isVisible(), !byClosing);
-    // Stopped right after the line that was current when the click came.
+    // Closed once its connections are.
+    QTRY_COMPARE_WITH_TIMEOUT(f.window.isVisible(), !byClosing, WaitMs);
+    // Stopped after the line that was current when the click came, which is at least as far
+    // as the panel showed then.
     const QString report =
         QString::fromUtf8(readBytes(f.path() + QStringLiteral("Exportprotokoll.log")));
     const QRegularExpressionMatch discarded =
@@ -1213,7 +1301,10 @@ void TestWindow::cancelInTheMiddle() {
                                           "nach ([0-9]+) von 10000 Zeilen verworfen"))
             .match(report);
     QVERIFY2(discarded.hasMatch(), qPrintable(report));
-    QCOMPARE(discarded.captured(1).toInt(), cancelledAt);
+    const int discardedAfter = discarded.captured(1).toInt();
+    QVERIFY2(discardedAfter >= cancelledAt && discardedAfter < LargeStudents,
+             qPrintable(
+                 QStringLiteral("%1 rows shown, %2 written").arg(cancelledAt).arg(discardedAfter)));
     QVERIFY(report.contains(QStringLiteral("Ergebnis: Export abgebrochen.")));
 }
 
@@ -1226,34 +1317,35 @@ void TestWindow::noTransactionOutlivesItsWork() {
         demoDatabase(TestDatabase::Backend::PostgreSql, QStringLiteral("windowIdle"), 3000, 2);
     Fixture f(&db);
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-    f.connect();
+    QVERIFY(f.connect());
     QCOMPARE(idleTransactions(db), 0);
     for (const QString& entry : TFRMOrvandisDBImport::TableNames) {
-        f.selectEntry(entry);
+        QVERIFY(f.selectEntry(entry));
         QVERIFY2(f.window.TableX.isOpen(), qPrintable(entry));
         QVERIFY(f.window.DBG1->model()->rowCount() > 0);
-        QCOMPARE(idleTransactions(db), 0);
+        // The rows of a large table are counted after its first rows show.
+        QTRY_COMPARE_WITH_TIMEOUT(idleTransactions(db), 0, WaitMs);
     }
-    QTest::mouseClick(f.window.btnKomplExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnKomplExport));
     QVERIFY(!f.messages.seen.isEmpty());
     QCOMPARE(idleTransactions(db), 0);
 
     // Cancelled in the middle of the student file.
     f.messages.seen.clear();
-    f.selectEntry(QStringLiteral("schueler"));
+    QVERIFY(f.selectEntry(QStringLiteral("schueler")));
     Sampler sampler(f.window);
     sampler.onSample = [&] {
         if (f.window.pnlFortschritt->pgbFortschritt->value() > 0 &&
             f.window.pnlFortschritt->btnAbbrechen->isEnabled())
             QTest::mouseClick(f.window.pnlFortschritt->btnAbbrechen, Qt::LeftButton);
     };
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     QCOMPARE(idleTransactions(db), 0);
 
     // Failed: the folder cannot take the file.
     f.messages.seen.clear();
     f.window.tbxPfad->setText(f.path() + QStringLiteral("fehlt/"));
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     QVERIFY(!f.messages.seen.isEmpty());
     QCOMPARE(idleTransactions(db), 0);
     QTest::qWait(200);
@@ -1266,9 +1358,9 @@ void TestWindow::problemLinesMessage() {
         schoolRows({7}, {7}, {7}) +
         QStringList{"update schueler set id_hauptadresse = 501, s_muttersprache = 'XYZ'"});
     Fixture f(&db);
-    f.connect();
-    f.selectEntry(QStringLiteral("schueler"));
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("schueler")));
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     const QString report = f.path() + QStringLiteral("Exportprotokoll.log");
     QCOMPARE(f.messages.seen,
              QStringList({at("locked/rows", selected(1, 1)),
@@ -1304,10 +1396,10 @@ void TestWindow::folderWithoutSeparator() {
     QFETCH(QStringList, files);
     Fixture f(&oneSchool_);
     QVERIFY(QDir(f.out.path()).mkdir(QStringLiteral("neu")));
-    f.connect();
-    f.selectEntry(QStringLiteral("schule"));
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("schule")));
     f.window.tbxPfad->setText(f.path() + typed);
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     QCOMPARE(f.messages.seen, QStringList{at("locked/rows", selected(1, 1))});
     QStringList written;
     QDirIterator it(f.out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -1326,15 +1418,15 @@ void TestWindow::successfulExportRemembersFolder() {
     settings.clear();
     const QString noProgramFolder = QStringLiteral("/nirgendwo/bin");
     Fixture f(&oneSchool_);
-    f.connect();
-    f.selectEntry(QStringLiteral("schule"));
+    QVERIFY(f.connect());
+    QVERIFY(f.selectEntry(QStringLiteral("schule")));
     f.window.tbxPfad->setText(f.path() + QStringLiteral("alt_"));
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     QCOMPARE(startExportPath(noProgramFolder), f.path());
 
     QTemporaryDir other;
     f.window.tbxPfad->setText(other.filePath(QStringLiteral("gibtsnicht/")));
-    QTest::mouseClick(f.window.btnExport, Qt::LeftButton);
+    QVERIFY(exportFrom(f.window, f.window.btnExport));
     QCOMPARE(f.messages.seen.value(1), at("locked/rows", CannotCreate));
     QCOMPARE(startExportPath(noProgramFolder), f.path());
     settings.clear();
@@ -1346,11 +1438,12 @@ void TestWindow::secondWindowIntoTheSameFolder() {
     // locked or written; the first export goes on undisturbed. Afterwards the folder is free.
     Fixture first(&largeSchool_);
     Fixture second(&oneSchool_);
-    first.connect();
-    second.connect();
-    first.selectEntry(QStringLiteral("schueler"));
+    QVERIFY(first.connect());
+    QVERIFY(second.connect());
+    QVERIFY(first.selectEntry(QStringLiteral("schueler")));
     second.window.tbxPfad->setText(first.out.path());
     Sampler sampler(first.window);
+    QSignalSpy secondEnded(&second.window, &TFRMOrvandisDBImport::exportFinished);
     bool tried = false;
     sampler.onSample = [&] {
         if (tried || first.window.pnlFortschritt->pgbFortschritt->value() == 0)
@@ -1358,8 +1451,15 @@ void TestWindow::secondWindowIntoTheSameFolder() {
         tried = true;
         QTest::mouseClick(second.window.btnKomplExport, Qt::LeftButton);
     };
-    QTest::mouseClick(first.window.btnExport, Qt::LeftButton);
+    // The first export holds the folder until its messages are answered: the second one meets
+    // it however fast the first one writes.
+    first.messages.onMessage = [&](const QString&) {
+        if (tried)
+            QVERIFY(QTest::qWaitFor([&] { return !secondEnded.isEmpty(); }, WaitMs));
+    };
+    QVERIFY(exportFrom(first.window, first.window.btnExport));
     QVERIFY(tried);
+    QCOMPARE(secondEnded.size(), 1);
     QCOMPARE(second.messages.seen.size(), 1);
     const QString refused = second.messages.seen.first();
     QVERIFY2(
@@ -1382,7 +1482,7 @@ void TestWindow::secondWindowIntoTheSameFolder() {
                  !report.contains(QStringLiteral("vollständiger Export")),
              qPrintable(report));
 
-    QTest::mouseClick(second.window.btnKomplExport, Qt::LeftButton);
+    QVERIFY(exportFrom(second.window, second.window.btnKomplExport));
     QCOMPARE(second.messages.seen.value(1), at("locked/rows", allWritten(1, 1)));
 }
 
