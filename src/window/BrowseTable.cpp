@@ -8,7 +8,8 @@ BrowseTable::BrowseTable(QObject* parent) : QObject(parent), model_(this) {
 
 BrowseTable::Reading BrowseTable::beginOpen() {
     close();
-    return {this, thread_, tableName_, opening_};
+    opening_ = true;
+    return {this, thread_, tableName_, openings_};
 }
 
 void BrowseTable::open() {
@@ -17,15 +18,18 @@ void BrowseTable::open() {
         const QString failure = reading.read(session);
         if (!failure.isEmpty())
             reading.thread->answer([reading, failure] {
-                if (reading.opening == reading.table->opening_)
-                    emit reading.table->failed(failure);
+                if (reading.opening != reading.table->openings_)
+                    return;
+                reading.table->opening_ = false;
+                emit reading.table->failed(failure);
             });
     });
 }
 
 void BrowseTable::close() {
-    ++opening_;
+    ++openings_;
     open_ = false;
+    opening_ = false;
     model_.clear();
     if (thread_)
         thread_->stopStatement();
@@ -45,7 +49,7 @@ QString BrowseTable::Reading::read(DatabaseThread::Session& session) const {
     try {
         const int rows = session.table.countRows(name);
         thread->answer([self = table, opening = opening, rows] {
-            if (opening == self->opening_)
+            if (opening == self->openings_)
                 self->model_.setRowCount(rows);
         });
     } catch (const db::DbError&) {
@@ -55,15 +59,16 @@ QString BrowseTable::Reading::read(DatabaseThread::Session& session) const {
 }
 
 void BrowseTable::show(quint64 opening, const db::TablePage& page) {
-    if (opening != opening_)
+    if (opening != openings_)
         return;
     model_.reset(page.columns, page.rows, int(page.rows.size()));
     open_ = true;
+    opening_ = false;
     emit opened();
 }
 
 void BrowseTable::readPage(int page) {
-    const quint64 opening = opening_;
+    const quint64 opening = openings_;
     const QString table = tableName_;
     DatabaseThread* const thread = thread_;
     thread->run([this, thread, opening, table, page](DatabaseThread::Session& session) {
@@ -71,7 +76,7 @@ void BrowseTable::readPage(int page) {
             const db::TablePage rows = session.table.readPage(
                 table, page * db::TableModel::PageRows, db::TableModel::PageRows);
             thread->answer([this, opening, page, rows] {
-                if (opening == opening_)
+                if (opening == openings_)
                     model_.setPage(page, rows.rows);
             });
         } catch (const db::DbError&) {

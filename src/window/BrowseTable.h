@@ -28,8 +28,9 @@ public:
     void open();
     // Empties the grid and stops a read still running.
     void close();
-    // Whether the grid shows the table.
+    // Whether the grid shows the table, and whether its first rows are being read.
     bool isOpen() const { return open_; }
+    bool isOpening() const { return opening_; }
     QAbstractItemModel* model() const { return const_cast<db::TableModel*>(&model_); }
 
     // What a task on the database thread needs to read the table: taken on the window's
@@ -58,6 +59,7 @@ private:
     db::TableModel model_;
     QString tableName_;
     bool open_ = false;
+    bool opening_ = false;
     // Counts the openings, so that an answer for a table shown before is dropped.
-    quint64 opening_ = 0;
+    quint64 openings_ = 0;
 };

@@ -361,6 +361,8 @@ void TFRMOrvandisDBImport::connected(Connecting& attempt) {
         btnKomplExport->setEnabled(true);
         passwordMemory_->connected();
     } else {
+        if (!attempt.tableOpen)
+            TableX.close();
         messenger_->show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
     }
     emit connectFinished();
@@ -384,7 +386,8 @@ void TFRMOrvandisDBImport::lbxTblClick() {
 
 void TFRMOrvandisDBImport::listClicked() {
     const QListWidgetItem* item = lbxTbl->currentItem();
-    if (item && (!TableX.isOpen() || TableX.tableName() != browseTableFor(item->text())))
+    if (item && ((!TableX.isOpen() && !TableX.isOpening()) ||
+                 TableX.tableName() != browseTableFor(item->text())))
         lbxTblClick();
 }
 
@@ -435,7 +438,8 @@ void TFRMOrvandisDBImport::watchExport() {
         exportTimer_.start();
         return;
     case ExportJob::State::Finished:
-        exportEnded(false);
+        // After what the export thread handed to the window before it ended.
+        QMetaObject::invokeMethod(this, [this] { exportEnded(false); }, Qt::QueuedConnection);
         return;
     case ExportJob::State::GivenUp:
         exportEnded(true);
