@@ -80,9 +80,9 @@ int main(int argc, char* argv[]) {
         const QString portFile = dir.filePath(QStringLiteral("port"));
         proxy.start(QCoreApplication::applicationDirPath() +
                         QStringLiteral("/orvandis-delay-proxy"),
-                    {QStringLiteral("--to"), parser.value(proxyOption), QStringLiteral("--delay-us"),
-                     QStringLiteral("0"), QStringLiteral("--port-file"), portFile,
-                     QStringLiteral("--control")});
+                    {QStringLiteral("--to"), parser.value(proxyOption),
+                     QStringLiteral("--delay-us"), QStringLiteral("0"),
+                     QStringLiteral("--port-file"), portFile, QStringLiteral("--control")});
         QElapsedTimer waited;
         waited.start();
         while (!QFile::exists(portFile) && waited.elapsed() < 10000)

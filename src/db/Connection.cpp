@@ -244,10 +244,10 @@ void Connection::open(const QString& connectionString) {
     // UTF-8 connection (the driver's character set may be any other, its DSN key CHARSET, which
     // it alone converts right).
     holdsWholeResults_ = driver == Driver::MariaDb;
-    textsAsUtf8_ = driver == Driver::Sqlite ||
-                   (driver == Driver::MariaDb &&
-                    wideInfo(hdbc, SQL_COLLATION_SEQ).startsWith(QLatin1String("utf8"),
-                                                                  Qt::CaseInsensitive));
+    textsAsUtf8_ =
+        driver == Driver::Sqlite ||
+        (driver == Driver::MariaDb &&
+         wideInfo(hdbc, SQL_COLLATION_SEQ).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive));
     identifierQuote_ = wideInfo(hdbc, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
 
     // The attribute number is the PostgreSQL driver's own; another driver may mean something

@@ -149,9 +149,9 @@ void OdbcStatement::fail(const char16_t* doing) const {
     const QString what = source_.isEmpty()
                              ? QString::fromUtf16(doing)
                              : source_ + QStringLiteral(": ") + QString::fromUtf16(doing);
-    const OdbcDiagnostics diagnostics =
-        handle_ ? odbcDiagnostics(SQL_HANDLE_STMT, handle_)
-                : odbcDiagnostics(SQL_HANDLE_DBC, connection_.handle());
+    const OdbcDiagnostics diagnostics = handle_
+                                            ? odbcDiagnostics(SQL_HANDLE_STMT, handle_)
+                                            : odbcDiagnostics(SQL_HANDLE_DBC, connection_.handle());
     const QString message =
         diagnostics.text.isEmpty() ? what : what + QStringLiteral(": ") + diagnostics.text;
     // A statement that was stopped fails however the driver words it.

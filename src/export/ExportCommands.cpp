@@ -1,10 +1,10 @@
 #include "ExportCommands.h"
 
 #include "ExportLeftovers.h"
-#include "StatementCanceller.h"
 #include "ExportPath.h"
 #include "ExportTables.h"
 #include "OIWriteExport.h"
+#include "StatementCanceller.h"
 #include "ValueOrder.h"
 
 #include <QDateTime>
@@ -362,9 +362,8 @@ bool ExportCommands::exportSelected(const QString& typedPath, const QString& tab
             bool allWritten = true;
             for (int k = 1; k <= schools; ++k) {
                 if (writeFile(writer, exportPath, tableName, schoolIdAt(ids, k), k, severalSchools))
-                    show(
-                        Messenger::Kind::Information,
-                        schoolProgress(QStringLiteral("Datei(en) wurde erzeugt.("), k, schools));
+                    show(Messenger::Kind::Information,
+                         schoolProgress(QStringLiteral("Datei(en) wurde erzeugt.("), k, schools));
                 else
                     allWritten = false;
             }
@@ -374,42 +373,41 @@ bool ExportCommands::exportSelected(const QString& typedPath, const QString& tab
 }
 
 bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
-    return run(
-        QStringLiteral("vollständiger Export"), typedPath, FullFailedMessage,
-        [&](const QString& exportPath) {
-            const int schools = countSchoolsAndWarn();
-            if (schools == 0)
-                return false;
-            const QStringList ids = readSchoolIds();
-            OIWriteExport writer(messenger_, this);
-            writer.setLookupsAhead(lookupsAhead_);
-            bool allWritten = true;
-            for (int k = 1; k <= schools; ++k) {
-                lock(false);
-                showRowQuery(true);
-                const QString schoolId = schoolIdAt(ids, k);
-                bool careerWritten = false;
-                for (const QString& table : FullExportTables) {
-                    const bool written =
-                        writeFile(writer, exportPath, table, schoolId, k, severalSchools);
-                    allWritten = allWritten && written;
-                    if (!written && table == FullExportTables.first()) {
-                        // Without a teacher file nothing else is written.
-                        restoreIdle();
-                        return false;
-                    }
-                    careerWritten = written;
-                }
-                if (careerWritten)
-                    show(
-                        Messenger::Kind::Information,
-                        schoolProgress(
-                            QStringLiteral("Datei(en) wurden unter dem angegebenen Pfad erzeugt.("),
-                            k, schools));
-                restoreIdle();
-            }
-            return allWritten;
-        });
+    return run(QStringLiteral("vollständiger Export"), typedPath, FullFailedMessage,
+               [&](const QString& exportPath) {
+                   const int schools = countSchoolsAndWarn();
+                   if (schools == 0)
+                       return false;
+                   const QStringList ids = readSchoolIds();
+                   OIWriteExport writer(messenger_, this);
+                   writer.setLookupsAhead(lookupsAhead_);
+                   bool allWritten = true;
+                   for (int k = 1; k <= schools; ++k) {
+                       lock(false);
+                       showRowQuery(true);
+                       const QString schoolId = schoolIdAt(ids, k);
+                       bool careerWritten = false;
+                       for (const QString& table : FullExportTables) {
+                           const bool written =
+                               writeFile(writer, exportPath, table, schoolId, k, severalSchools);
+                           allWritten = allWritten && written;
+                           if (!written && table == FullExportTables.first()) {
+                               // Without a teacher file nothing else is written.
+                               restoreIdle();
+                               return false;
+                           }
+                           careerWritten = written;
+                       }
+                       if (careerWritten)
+                           show(Messenger::Kind::Information,
+                                schoolProgress(
+                                    QStringLiteral(
+                                        "Datei(en) wurden unter dem angegebenen Pfad erzeugt.("),
+                                    k, schools));
+                       restoreIdle();
+                   }
+                   return allWritten;
+               });
 }
 
 void ExportCommands::fileStarted(const ExportFileStart& file) {

@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QSignalBlocker>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -28,6 +27,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -309,8 +309,7 @@ void TFRMOrvandisDBImport::btnConnectClick() {
     connecting_ = true;
     const auto attempt = std::make_shared<Connecting>();
     attempt->connectionString = db::ConnectionString::withConnectTimeout(
-        db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(),
-                                    dataSourceName_),
+        db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(), dataSourceName_),
         timeLimitsFromSettings().loginSeconds);
     attempt->query1 = std::move(Query1);
     attempt->querytmp = std::move(Querytmp);
@@ -439,7 +438,8 @@ void TFRMOrvandisDBImport::watchExport() {
         return;
     case ExportJob::State::Finished:
         // After what the export thread handed to the window before it ended.
-        QMetaObject::invokeMethod(this, [this] { exportEnded(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { exportEnded(false); }, Qt::QueuedConnection);
         return;
     case ExportJob::State::GivenUp:
         exportEnded(true);

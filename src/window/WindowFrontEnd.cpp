@@ -6,8 +6,7 @@
 
 void WindowFrontEnd::LockFrm(bool enabled) {
     QMetaObject::invokeMethod(
-        &window_, [window = &window_, enabled] { window->LockFrm(enabled); },
-        Qt::QueuedConnection);
+        &window_, [window = &window_, enabled] { window->LockFrm(enabled); }, Qt::QueuedConnection);
 }
 
 void WindowFrontEnd::showRowQuery(bool rowQuery) {

@@ -6,11 +6,11 @@
 // cuts connections as a bad network does (orvandis-delay-proxy --control).
 #include "DelayProxy.h"
 #include "DemoDatabase.h"
-#include "TableLock.h"
 #include "ExportCli.h"
 #include "ExportCommands.h"
 #include "ExportFiles.h"
 #include "HauptForm.h"
+#include "TableLock.h"
 #include "TestDatabase.h"
 #include "WindowWaits.h"
 
@@ -43,7 +43,6 @@ const QString ReportFile = QStringLiteral("Exportprotokoll.log");
 enum class Blocker { Lock, Stall };
 // How the user stops it.
 enum class Way { CtrlC, Abbrechen, Closing };
-
 
 } // namespace
 

@@ -7,8 +7,8 @@
 #include "RowOrder.h"
 #include "RowSnapshot.h"
 #include "TableDataSet.h"
-#include "TestDatabase.h"
 #include "TableModel.h"
+#include "TestDatabase.h"
 #include "ValueOrder.h"
 #include "ValueText.h"
 
@@ -68,7 +68,6 @@ private slots:
     void rememberedLookups_data();
     void rememberedLookups();
     void rememberedLookupOutlivesItsStatement();
-
 };
 
 void TestDb::initTestCase() {

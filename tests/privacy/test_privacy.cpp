@@ -587,9 +587,8 @@ void TestPrivacy::loginOpensNoOtherDatabase() {
     QFETCH(Backend, backend);
     if (!TestDatabase::available(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
-    const TestDatabase db =
-        TestDatabase::create(backend, u"privacyKeys_"_s + TestDatabase::backendName(backend),
-                             OneSchool);
+    const TestDatabase db = TestDatabase::create(
+        backend, u"privacyKeys_"_s + TestDatabase::backendName(backend), OneSchool);
     QTemporaryDir elsewhere;
     const QString other = elsewhere.filePath(u"other.db"_s);
     QTemporaryDir out;

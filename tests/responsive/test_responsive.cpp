@@ -38,9 +38,8 @@ class PauseMeter {
 public:
     PauseMeter() {
         timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = qMax(longest_, sinceTurn_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = qMax(longest_, sinceTurn_.restart()); });
     }
     void start() {
         longest_ = 0;
@@ -105,10 +104,10 @@ void TestResponsive::initTestCase() {
                                      QStringLiteral("/.s.PGSQL.") +
                                      TestDatabase::postgresSetting(QStringLiteral("PGPORT")));
     proxyDsn_ = QStringLiteral("responsiveProxy");
-    TestDatabase::registerDsn(proxyDsn_, TestDatabase::postgresDsnLines(
-                                             QStringLiteral("127.0.0.1"),
-                                             QString::number(proxy_->port()),
-                                             postgres_.databaseName()));
+    TestDatabase::registerDsn(proxyDsn_,
+                              TestDatabase::postgresDsnLines(QStringLiteral("127.0.0.1"),
+                                                             QString::number(proxy_->port()),
+                                                             postgres_.databaseName()));
 }
 
 void TestResponsive::windowKeepsServing_data() {
@@ -129,9 +128,9 @@ void TestResponsive::windowKeepsServing() {
     window.setMessenger(messages);
     QTemporaryDir out;
     window.tbxPfad->setText(out.path() + u'/');
-    window.setDataSourceName(overProxy                          ? proxyDsn_
+    window.setDataSourceName(overProxy                         ? proxyDsn_
                              : what == Case::BrowseMillionRows ? million_.dsn()
-                                                                : demo_.dsn());
+                                                               : demo_.dsn());
     window.show();
     PauseMeter pauses;
     const auto students = int(TFRMOrvandisDBImport::TableNames.indexOf("schueler"));
