@@ -1,6 +1,5 @@
 #include "HauptForm.h"
 
-#include "CaptionFit.h"
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "DefaultPassword.h"
@@ -8,37 +7,44 @@
 #include "ExportPathStart.h"
 #include "ExportTables.h"
 #include "FileProtection.h"
+#include "FocusMark.h"
 #include "LeftBehind.h"
 #include "PasswordMemory.h"
 #include "ProgramIcon.h"
 #include "TimeLimits.h"
+#include "WindowAccessibility.h"
 
-#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <exception>
 
 namespace {
 
-// The window is laid out for Tahoma 8 pt. Linux desktops rarely have it; Debian's Wine fonts
+// The window was designed for Tahoma 8 pt. Linux desktops rarely have it; Debian's Wine fonts
 // bring a metric-compatible one, which is registered when the system has no Tahoma of its own.
-// Without either, the system's fallback font is used.
+// Without either, the system's fallback font is used. A desktop set to larger text gets its size.
 QFont windowFont() {
     const QString family = QStringLiteral("Tahoma");
     if (!QFontDatabase::hasFamily(family)) {
@@ -48,7 +54,7 @@ QFont windowFont() {
                 QFontDatabase::addApplicationFont(QString::fromLatin1(file));
         }
     }
-    return QFont(family, 8);
+    return QFont(family, qMax(8, QApplication::font().pointSize()));
 }
 
 const QString ClassOverviewQuery = QStringLiteral(
@@ -61,11 +67,8 @@ const QString FirstBrowseTable = QStringLiteral("lehrer");
 const QString CareerEntry = QStringLiteral("Laufbahn");
 const QString CareerTable = QStringLiteral("schue_sc");
 
+// The table list's rows as designed, higher where a larger font needs it.
 constexpr int ListItemHeight = 13;
-
-// Over the middle of the grid, which is empty while an export runs; the panel keeps its place
-// when the window is resized, like every control but the grid and the list.
-const QRect ProgressPanelRect(277, 260, 400, 100);
 
 // How often the window looks at a running export; also how often its progress repaints.
 constexpr int ExportWatchMs = 100;
@@ -83,21 +86,15 @@ public:
     }
 };
 
-// Rows of the fixed item height of the table list.
-class FixedHeightDelegate : public QStyledItemDelegate {
+class ListRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(ListItemHeight);
+        size.setHeight(qMax(ListItemHeight, option.fontMetrics.height()));
         return size;
     }
 };
-
-// Controls whose caption must show whole: labels, buttons and the check box.
-bool hasCaption(const QWidget* control) {
-    return qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control);
-}
 
 template <typename Control> Control* named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
@@ -111,31 +108,34 @@ const QSize TFRMOrvandisDBImport::DesignSize(828, 582);
 const QStringList TFRMOrvandisDBImport::TableNames = exportTableNames();
 
 TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
-    : QWidget(parent),
-      // Created in tab order, so that the focus chain starts out as the tab order.
-      DBG1(named(new QTableView(this), "DBG1")), lbxTbl(named(new QListWidget(this), "lbxTbl")),
-      btnExport(named(new QPushButton(QStringLiteral("Auswahl exportieren"), this), "btnExport")),
-      btnConnect(named(new QPushButton(QStringLiteral("Verbindung mit DB herstellen"), this),
+    : QWidget(parent), DBG1(named(new QTableView(this), "DBG1")),
+      lbxTbl(named(new QListWidget(this), "lbxTbl")),
+      btnExport(named(new QPushButton(QStringLiteral("&Auswahl exportieren"), this), "btnExport")),
+      btnConnect(named(new QPushButton(QStringLiteral("&Verbindung mit DB herstellen"), this),
                        "btnConnect")),
       tbxBenutzername(named(new QLineEdit(defaultDatabaseUser(), this), "tbxBenutzername")),
       tbxPasswort(named(new QLineEdit(this), "tbxPasswort")),
       tbxPfad(named(new QLineEdit(this), "tbxPfad")),
-      btnKomplExport(named(new QPushButton(QStringLiteral("vollständigen Export beginnen"), this),
+      btnKomplExport(named(new QPushButton(QStringLiteral("vollständigen E&xport beginnen"), this),
                            "btnKomplExport")),
-      btnClose(named(new QPushButton(QStringLiteral("Programm beenden"), this), "btnClose")),
+      btnClose(named(new QPushButton(QStringLiteral("Programm b&eenden"), this), "btnClose")),
       cbxMultischule(
-          named(new QCheckBox(QStringLiteral("multiple Schulen"), this), "cbxMultischule")),
+          named(new QCheckBox(QStringLiteral("multiple &Schulen"), this), "cbxMultischule")),
       cbxPasswortMerken(
-          named(new QCheckBox(QStringLiteral("Passwort merken"), this), "cbxPasswortMerken")),
+          named(new QCheckBox(QStringLiteral("Passwort &merken"), this), "cbxPasswortMerken")),
       lblBenutzernameDB(
-          named(new QLabel(QStringLiteral("Benutzername:"), this), "lblBenutzernameDB")),
-      lblPW_DB(named(new QLabel(QStringLiteral("Passwort:"), this), "lblPW_DB")),
-      lblExportpfad(named(new QLabel(QStringLiteral("Exportpfad:"), this), "lblExportpfad")),
-      pnlFortschritt(new ProgressPanel(this)), DS1(*TableX.model()),
-      passwordStyle_(std::make_unique<PasswordStyle>()),
+          named(new QLabel(QStringLiteral("&Benutzername:"), this), "lblBenutzernameDB")),
+      lblPW_DB(named(new QLabel(QStringLiteral("&Passwort:"), this), "lblPW_DB")),
+      lblExportpfad(named(new QLabel(QStringLiteral("Exportp&fad:"), this), "lblExportpfad")),
+      btnPfadWaehlen(named(new QPushButton(this), "btnPfadWaehlen")),
+      lblVerbindung(named(new QLabel(this), "lblVerbindung")),
+      pnlFortschritt(new ProgressPanel(this)), areaErgebnis(new ResultArea(this)),
+      DS1(*TableX.model()), passwordStyle_(std::make_unique<PasswordStyle>()),
+      focusMark_(new FocusMark(this)),
       threadMessenger_(*this, [this]() -> Messenger& { return *messenger_; }), frontEnd_(*this),
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)),
       databaseThread_(std::make_unique<DatabaseThread>(this)) {
+    installWindowAccessibility();
     TableX.setDatabaseThread(databaseThread_.get());
     setObjectName(QStringLiteral("FRMOrvandisDBImport"));
     setWindowTitle(Caption);
@@ -146,53 +146,18 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    placements_ = {
-        {lblBenutzernameDB, {1, 13, 73, 13}, {}},
-        {lblPW_DB, {196, 13, 48, 13}, {}},
-        {lblExportpfad, {16, 44, 58, 13}, {}},
-        {tbxBenutzername, {80, 8, 97, 21}, {}},
-        {tbxPasswort, {250, 8, 71, 21}, {}},
-        {btnConnect, {327, 8, 170, 25}, {}},
-        {btnKomplExport, {503, 7, 182, 25}, {}},
-        {btnClose, {691, 8, 126, 25}, {}},
-        {tbxPfad, {80, 38, 620, 21}, {}},
-        {cbxPasswortMerken, {706, 40, 111, 17}, {}},
-        {cbxMultischule, {8, 75, 97, 17}, {}},
-        {btnExport, {8, 98, 121, 24}, {}},
-        {lbxTbl, {8, 128, 121, 451}, Qt::BottomEdge},
-        {DBG1, {135, 72, 685, 507}, Qt::RightEdge | Qt::BottomEdge},
-    };
-    resize(DesignSize);
-    move(0, 0);
-    placeControls();
-
-    const QList<QWidget*> tabOrder = {
-        DBG1,
-        lbxTbl,
-        btnExport,
-        btnConnect,
-        tbxBenutzername,
-        tbxPasswort,
-        cbxPasswortMerken,
-        tbxPfad,
-        btnKomplExport,
-        btnClose,
-        cbxMultischule,
-    };
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-    pnlFortschritt->setGeometry(ProgressPanelRect);
-
-    // Inside the path box, so that the layout keeps its places.
-    actPfadWaehlen = tbxPfad->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                        QLineEdit::TrailingPosition);
-    actPfadWaehlen->setObjectName(QStringLiteral("actPfadWaehlen"));
-    actPfadWaehlen->setToolTip(QStringLiteral("Exportordner wählen"));
+    btnPfadWaehlen->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    btnPfadWaehlen->setToolTip(QStringLiteral("Exportordner wählen"));
     folderChooser_ = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Exportordner wählen"),
                                                  start);
     };
+    urlOpener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    arrangeControls();
+    prepareKeyboardAndScreenReaders();
+    resize(DesignSize.expandedTo(minimumSizeHint()));
+    move(0, 0);
 
     tbxPasswort->setEchoMode(QLineEdit::Password);
     tbxPasswort->setStyle(passwordStyle_.get());
@@ -207,7 +172,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
             messenger_->show(Messenger::Kind::Warning, problem + FileProtection::OwnerOnlyInstead);
     });
 
-    lbxTbl->setItemDelegate(new FixedHeightDelegate(lbxTbl));
+    lbxTbl->setItemDelegate(new ListRowDelegate(lbxTbl));
     lbxTbl->setUniformItemSizes(true);
     lbxTbl->setEnabled(false);
     btnExport->setEnabled(false);
@@ -217,13 +182,20 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     DS1.setGrid(DBG1);
 
     connect(btnConnect, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnConnectClick);
-    connect(actPfadWaehlen, &QAction::triggered, this, &TFRMOrvandisDBImport::actPfadWaehlenClick);
+    connect(btnPfadWaehlen, &QPushButton::clicked, this,
+            &TFRMOrvandisDBImport::btnPfadWaehlenClick);
     connect(btnClose, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnCloseClick);
     connect(btnExport, &QPushButton::clicked, this, &TFRMOrvandisDBImport::btnExportClick);
     connect(btnKomplExport, &QPushButton::clicked, this,
             &TFRMOrvandisDBImport::btnKomplExportClick);
     connect(pnlFortschritt, &ProgressPanel::cancelClicked, this,
             &TFRMOrvandisDBImport::btnAbbrechenClick);
+    connect(areaErgebnis, &ResultArea::openReport, this, [this](const QString& report) {
+        open(QUrl::fromLocalFile(report), QStringLiteral("Das Exportprotokoll"));
+    });
+    connect(areaErgebnis, &ResultArea::openFolder, this, [this](const QString& folder) {
+        open(QUrl::fromLocalFile(folder), QStringLiteral("Der Exportordner"));
+    });
     // A new selection by mouse or keyboard shows its table; a click on the entry that is
     // already selected shows it too when the grid does not show it yet.
     connect(lbxTbl, &QListWidget::currentRowChanged, this, &TFRMOrvandisDBImport::lbxTblClick);
@@ -235,7 +207,125 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
     connect(&exportTimer_, &QTimer::timeout, this, &TFRMOrvandisDBImport::watchExport);
 
     FormCreate();
-    DBG1->setFocus();
+    showConnection({});
+    tbxBenutzername->setFocus();
+}
+
+void TFRMOrvandisDBImport::arrangeControls() {
+    // First row: the login and the buttons that act on the whole database; second row: the
+    // export path under it. Extra width goes to the path box, and to the room between the
+    // export button and "Programm beenden", which stays at the right edge.
+    auto* top = new QGridLayout;
+    top->addWidget(lblBenutzernameDB, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(tbxBenutzername, 0, 1);
+    top->addWidget(lblPW_DB, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(tbxPasswort, 0, 3);
+    top->addWidget(btnConnect, 0, 4);
+    top->addWidget(btnKomplExport, 0, 5);
+    top->setColumnStretch(6, 1);
+    top->addWidget(btnClose, 0, 7);
+    top->addWidget(lblExportpfad, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    auto* path = new QHBoxLayout;
+    path->setSpacing(2);
+    path->addWidget(tbxPfad, 1);
+    path->addWidget(btnPfadWaehlen);
+    top->addLayout(path, 1, 1, 1, 6);
+    top->addWidget(cbxPasswortMerken, 1, 7);
+    // As wide as designed where there is room, narrower where the window is at its minimum.
+    tbxBenutzername->setMinimumWidth(tbxBenutzername->fontMetrics().averageCharWidth() * 8);
+    tbxPasswort->setMinimumWidth(tbxPasswort->fontMetrics().averageCharWidth() * 6);
+
+    // The left column is as wide as its buttons; the list takes the height below them.
+    auto* left = new QVBoxLayout;
+    left->addWidget(cbxMultischule);
+    left->addWidget(btnExport);
+    left->addWidget(lbxTbl, 1);
+    lbxTbl->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+
+    // The panel in the grid's cell, centred over it; the result area below.
+    auto* right = new QGridLayout;
+    right->addWidget(DBG1, 0, 0);
+    right->addWidget(pnlFortschritt, 0, 0, Qt::AlignCenter);
+    right->addWidget(areaErgebnis, 1, 0);
+    right->setRowStretch(0, 1);
+
+    auto* body = new QHBoxLayout;
+    body->addLayout(left);
+    body->addLayout(right, 1);
+
+    auto* window = new QVBoxLayout(this);
+    window->addLayout(top);
+    window->addLayout(body, 1);
+    window->addWidget(lblVerbindung);
+
+    // Along the window: the login, the tables, the export path, the exports, the end; then the
+    // result area and, while it shows, the panel's "Abbrechen".
+    const QList<QWidget*> tabOrder = {
+        tbxBenutzername,         tbxPasswort, btnConnect,           lbxTbl,
+        DBG1,                    tbxPfad,     btnPfadWaehlen,       cbxPasswortMerken,
+        cbxMultischule,          btnExport,   btnKomplExport,       btnClose,
+        areaErgebnis->tblDateien, areaErgebnis->btnProtokoll, areaErgebnis->btnOrdner,
+        pnlFortschritt->btnAbbrechen,
+    };
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void TFRMOrvandisDBImport::prepareKeyboardAndScreenReaders() {
+    // Alt and a label's letter goes to its field.
+    lblBenutzernameDB->setBuddy(tbxBenutzername);
+    lblPW_DB->setBuddy(tbxPasswort);
+    lblExportpfad->setBuddy(tbxPfad);
+
+    // Buttons take their captions as their names; fields and views get theirs here.
+    tbxBenutzername->setAccessibleName(QStringLiteral("Benutzername"));
+    tbxBenutzername->setAccessibleDescription(QStringLiteral("Benutzer der Datenbank"));
+    tbxPasswort->setAccessibleName(QStringLiteral("Passwort"));
+    tbxPasswort->setAccessibleDescription(QStringLiteral("Passwort des Datenbankbenutzers"));
+    btnConnect->setAccessibleDescription(
+        QStringLiteral("Verbindet mit der Datenquelle „%1“").arg(dataSourceName_));
+    lbxTbl->setAccessibleName(QStringLiteral("Tabellen"));
+    lbxTbl->setAccessibleDescription(QStringLiteral(
+        "Die Tabelle, die das Raster zeigt und „Auswahl exportieren“ schreibt"));
+    DBG1->setAccessibleName(QStringLiteral("Inhalt der Tabelle"));
+    DBG1->setAccessibleDescription(
+        QStringLiteral("Die Pfeiltasten bewegen sich in der Tabelle, Tab verlässt sie"));
+    tbxPfad->setAccessibleName(QStringLiteral("Exportpfad"));
+    tbxPfad->setAccessibleDescription(
+        QStringLiteral("Ein vorhandener Ordner bekommt die Dateien; jeder andere Pfad ist der "
+                       "Anfang ihrer Namen"));
+    btnPfadWaehlen->setAccessibleName(QStringLiteral("Exportordner wählen"));
+    cbxPasswortMerken->setAccessibleDescription(
+        QStringLiteral("Legt das Passwort nach einer gelungenen Verbindung im Schlüsselbund ab"));
+    cbxMultischule->setAccessibleDescription(
+        QStringLiteral("Filtert die Schülerdatei nach Schule"));
+    btnExport->setAccessibleDescription(
+        QStringLiteral("Schreibt die Datei der gewählten Tabelle, für jede Schule"));
+    btnKomplExport->setAccessibleDescription(
+        QStringLiteral("Schreibt alle sieben Dateien, für jede Schule"));
+    lblVerbindung->setAccessibleDescription(QStringLiteral("Verbindungsstatus"));
+
+    // Tab leaves the grid; the arrow keys move in it.
+    DBG1->setTabKeyNavigation(false);
+    // Return acts on a focused button, and in the login's boxes connects.
+    for (QPushButton* button : {btnConnect, btnExport, btnKomplExport, btnClose, btnPfadWaehlen})
+        button->setAutoDefault(true);
+    for (QLineEdit* box : {tbxBenutzername, tbxPasswort})
+        connect(box, &QLineEdit::returnPressed, btnConnect, &QPushButton::click);
+}
+
+void TFRMOrvandisDBImport::showConnection(const QString& user) {
+    lblVerbindung->setText(
+        user.isNull() ? QStringLiteral("Nicht verbunden")
+                      : QStringLiteral("Verbunden mit der Datenquelle „%1“ als %2")
+                            .arg(dataSourceName_, user));
+}
+
+void TFRMOrvandisDBImport::open(const QUrl& url, const QString& what) {
+    if (!urlOpener_(url))
+        messenger_->show(Messenger::Kind::Warning,
+                         QStringLiteral("%1 %2 konnte nicht geöffnet werden.")
+                             .arg(what, url.toLocalFile()));
 }
 
 TFRMOrvandisDBImport::~TFRMOrvandisDBImport() {
@@ -251,9 +341,13 @@ struct TFRMOrvandisDBImport::Connecting {
     QString connectionString;
     std::unique_ptr<db::QueryDataSet> query1;
     std::unique_ptr<db::QueryDataSet> querytmp;
+    // The login's user, for the connection status.
+    QString user;
     bool succeeded = false;
     // Whether the browse table opened before the failure.
     bool tableOpen = false;
+    // The database's reason, as the command line says it.
+    QString failure;
 };
 
 void TFRMOrvandisDBImport::FormCreate() {
@@ -274,35 +368,6 @@ QString TFRMOrvandisDBImport::browseTableFor(const QString& entry) {
     return entry == CareerEntry ? CareerTable : entry;
 }
 
-void TFRMOrvandisDBImport::placeControls() {
-    const int dx = width() - DesignSize.width();
-    const int dy = height() - DesignSize.height();
-    QList<QRect> rects;
-    for (const Placement& p : placements_) {
-        QRect r = p.designRect;
-        if (p.anchors.testFlag(Qt::RightEdge))
-            r.setWidth(qMax(0, r.width() + dx));
-        if (p.anchors.testFlag(Qt::BottomEdge))
-            r.setHeight(qMax(0, r.height() + dy));
-        rects.append(r);
-    }
-    for (qsizetype i = 0; i < placements_.size(); ++i) {
-        QWidget* control = placements_[i].control;
-        if (!hasCaption(control))
-            continue;
-        QList<QRect> others = rects;
-        others.removeAt(i);
-        rects[i] = fitCaption(rects[i], control->sizeHint().width(), others, width());
-    }
-    for (qsizetype i = 0; i < placements_.size(); ++i)
-        placements_[i].control->setGeometry(rects[i]);
-}
-
-void TFRMOrvandisDBImport::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeControls();
-}
-
 void TFRMOrvandisDBImport::btnConnectClick() {
     if (connecting_ || exporting())
         return;
@@ -311,6 +376,7 @@ void TFRMOrvandisDBImport::btnConnectClick() {
     attempt->connectionString = db::ConnectionString::withConnectTimeout(
         db::ConnectionString::build(tbxPasswort->text(), tbxBenutzername->text(), dataSourceName_),
         timeLimitsFromSettings().loginSeconds);
+    attempt->user = tbxBenutzername->text();
     attempt->query1 = std::move(Query1);
     attempt->querytmp = std::move(Querytmp);
     // Closes the browse table first; it opens the table it names now.
@@ -335,8 +401,10 @@ void TFRMOrvandisDBImport::btnConnectClick() {
             attempt->querytmp->open();
             attempt->querytmp->readRest();
             attempt->succeeded = true;
-        } catch (const std::exception&) {
-            // The database's reason is not shown; it may name the user.
+        } catch (const db::DbError& e) {
+            attempt->failure = e.message();
+        } catch (const std::exception& e) {
+            attempt->failure = QString::fromUtf8(e.what());
         }
         thread->answer([this, attempt] { connected(*attempt); });
     });
@@ -358,11 +426,13 @@ void TFRMOrvandisDBImport::connected(Connecting& attempt) {
         }
         btnExport->setEnabled(true);
         btnKomplExport->setEnabled(true);
+        showConnection(attempt.user);
         passwordMemory_->connected();
     } else {
         if (!attempt.tableOpen)
             TableX.close();
-        messenger_->show(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage);
+        messenger_->showWithReason(Messenger::Kind::Error, ExportCommands::ConnectFailedMessage,
+                                   attempt.failure);
     }
     emit connectFinished();
 }
@@ -396,8 +466,8 @@ void TFRMOrvandisDBImport::btnCloseClick() {
 }
 
 void TFRMOrvandisDBImport::LockFrm(bool enabled) {
-    const std::initializer_list<QWidget*> locked = {lbxTbl,     btnExport, btnKomplExport, DBG1,
-                                                    btnConnect, btnClose,  tbxPfad};
+    const std::initializer_list<QWidget*> locked = {
+        lbxTbl, btnExport, btnKomplExport, DBG1, btnConnect, btnClose, tbxPfad, btnPfadWaehlen};
     for (QWidget* control : locked)
         control->setEnabled(enabled);
 }
@@ -406,7 +476,7 @@ void TFRMOrvandisDBImport::showRowQuery(bool rowQuery) {
     DS1.setDataSet(rowQuery ? DataSource::DataSet::RowQuery : DataSource::DataSet::BrowseTable);
 }
 
-void TFRMOrvandisDBImport::actPfadWaehlenClick() {
+void TFRMOrvandisDBImport::btnPfadWaehlenClick() {
     const QString folder = folderChooser_(exportFolderOf(resolvedExportPath(tbxPfad->text())));
     if (!folder.isEmpty())
         tbxPfad->setText(folder.endsWith(u'/') ? folder : folder + u'/');
@@ -418,6 +488,8 @@ void TFRMOrvandisDBImport::runExport(const std::function<bool(ExportCommands&)>&
     closeAfterExport_ = false;
     exportPath_ = tbxPfad->text();
     frontEnd_.reset();
+    // The result of the export before goes; the new one shows when this one has ended.
+    areaErgebnis->hide();
     job_ = std::make_unique<ExportJob>(ExportJob::DataSets{std::move(Querytmp), std::move(Query1)},
                                        threadMessenger_, &frontEnd_);
     job_->lookupsAhead().setConnectionString(connectionString_);
@@ -447,13 +519,35 @@ void TFRMOrvandisDBImport::watchExport() {
     }
 }
 
+ExportResult TFRMOrvandisDBImport::resultOf(bool givenUp) const {
+    ExportResult result = frontEnd_.result();
+    const ExportCommands& commands = job_->commands();
+    result.reportPath = commands.reportPath();
+    result.folder = exportFolderOf(resolvedExportPath(exportPath_));
+    if (givenUp)
+        result.outcome = ExportResult::Outcome::GivenUp;
+    else if (job_->succeeded())
+        result.outcome = ExportResult::Outcome::Completed;
+    else if (commands.folderBusy())
+        result.outcome = ExportResult::Outcome::FolderBusy;
+    else if (commands.noSchool())
+        result.outcome = ExportResult::Outcome::NoSchool;
+    else if (commands.cancelled())
+        result.outcome = ExportResult::Outcome::Cancelled;
+    else
+        result.outcome = ExportResult::Outcome::Failed;
+    return result;
+}
+
 void TFRMOrvandisDBImport::exportEnded(bool givenUp) {
+    areaErgebnis->showResult(resultOf(givenUp));
     if (givenUp) {
         // Its thread stays inside the driver with the row and the work query: the window
         // connects anew before the next export.
         LeftBehind::keep(std::move(job_));
         newQueries();
         connectionString_.clear();
+        showConnection({});
         LockFrm(true);
         showRowQuery(false);
         btnExport->setEnabled(false);
@@ -497,6 +591,7 @@ void TFRMOrvandisDBImport::btnAbbrechenClick() {
         leaveDatabaseThreadBehind();
         newQueries();
         connectionString_.clear();
+        showConnection({});
         connecting_ = false;
         btnConnect->setEnabled(true);
         lbxTbl->setEnabled(false);

@@ -8,17 +8,17 @@
 #include "GuiThreadMessenger.h"
 #include "ProgressPanel.h"
 #include "QueryDataSet.h"
+#include "ResultArea.h"
 #include "WindowFrontEnd.h"
 
-#include <QList>
-#include <QRect>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
-class QAction;
+class FocusMark;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -31,13 +31,16 @@ class QTableView;
 // The main window: connects to the database, shows any listed table in the grid and runs the two
 // export commands. The window's thread never waits for the database: connecting and the grid's
 // reading run on the window's database thread, an export on a thread of its own (ExportJob);
-// while either waits, a panel over the grid shows it and offers "Abbrechen".
+// while either waits, a panel over the grid shows it and offers "Abbrechen". After an export the
+// result area below the grid shows what it wrote. Everything is reached by keyboard too (Tab,
+// Return, Escape, Alt with a caption's letter) and named for screen readers; Qt's layouts keep
+// every caption whole from the minimum size up, at any scale and font size.
 class TFRMOrvandisDBImport : public QWidget {
     Q_OBJECT
 
 public:
     static const QString Caption;
-    // The client area the controls are placed in; anchored controls follow its changes.
+    // The size the window starts with, where its controls' captions fit into it.
     static const QSize DesignSize;
     // The table list: the names the export commands take, from the table registry.
     static const QStringList TableNames;
@@ -53,6 +56,10 @@ public:
     void setFolderChooser(std::function<QString(const QString& start)> chooser) {
         folderChooser_ = std::move(chooser);
     }
+
+    // Opens the export report or folder in the desktop's program for it (QDesktopServices
+    // unless another opener is set); false when nothing could open it.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
 
     // The ODBC data source that "Verbindung mit DB herstellen" connects to.
     void setDataSourceName(const QString& name) { dataSourceName_ = name; }
@@ -86,11 +93,15 @@ public:
     QLabel* lblBenutzernameDB;
     QLabel* lblPW_DB;
     QLabel* lblExportpfad;
-    // Inside the path box: chooses the export folder.
-    QAction* actPfadWaehlen;
+    // Beside the path box: chooses the export folder.
+    QPushButton* btnPfadWaehlen;
+    // Which data source the window is connected to, as which user.
+    QLabel* lblVerbindung;
 
     // The panel over the grid, visible while the window waits for the database.
     ProgressPanel* pnlFortschritt;
+    // Below the grid once an export has ended.
+    ResultArea* areaErgebnis;
 
     // The data-access objects. The row and the work query are lent to an export while it runs
     // (null then), and are new and unconnected after an export was given up.
@@ -111,28 +122,27 @@ public slots:
     void btnExportClick();
     void btnKomplExportClick();
     // Fills the path box with the chosen folder and its trailing separator.
-    void actPfadWaehlenClick();
+    void btnPfadWaehlenClick();
     // Stops the export after the current line (the file being written is discarded), or leaves
     // a connection attempt behind.
     void btnAbbrechenClick();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // During an export the window first cancels it and closes when it has ended; its
     // connections are closed on the database thread before it goes.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Placement {
-        QWidget* control;
-        QRect designRect;
-        Qt::Edges anchors;
-    };
     // What a connection attempt hands back to the window.
     struct Connecting;
 
     void FormCreate();
-    void placeControls();
+    // The window's rows and columns as Qt layouts; the tab order along them.
+    void arrangeControls();
+    // Mnemonics' buddies, names and descriptions for screen readers, the keys that act.
+    void prepareKeyboardAndScreenReaders();
+    void showConnection(const QString& user);
+    void open(const QUrl& url, const QString& what);
     void listClicked();
     void newQueries();
     void connected(Connecting& attempt);
@@ -142,10 +152,12 @@ private:
     void runExport(const std::function<bool(ExportCommands&)>& command);
     void watchExport();
     void exportEnded(bool givenUp);
+    // How the export ended and what it wrote, for the result area.
+    ExportResult resultOf(bool givenUp) const;
     void releaseConnections();
 
-    QList<Placement> placements_;
     std::unique_ptr<QStyle> passwordStyle_;
+    FocusMark* focusMark_;
     BoxMessenger boxMessenger_{this};
     Messenger* messenger_ = &boxMessenger_;
     GuiThreadMessenger threadMessenger_;
@@ -154,6 +166,7 @@ private:
     // The login of the last connection, for the export's extra connections.
     QString connectionString_;
     std::function<QString(const QString& start)> folderChooser_;
+    std::function<bool(const QUrl&)> urlOpener_;
 
     std::unique_ptr<DatabaseThread> databaseThread_;
     bool connecting_ = false;

@@ -20,10 +20,36 @@ void WindowFrontEnd::fileStarted(const ExportFileStart& file) {
     progress_.started = true;
     progress_.file = file;
     rowsDone_ = 0;
+    recorder_.fileStarted(file);
 }
 
 void WindowFrontEnd::rowsDone(int rows) {
     rowsDone_.store(rows, std::memory_order_relaxed);
+}
+
+void WindowFrontEnd::lineProblem(const LineProblem& problem) {
+    const std::lock_guard lock(mutex_);
+    recorder_.lineProblem(problem);
+}
+
+void WindowFrontEnd::fileCompared(const FileChanges& changes) {
+    const std::lock_guard lock(mutex_);
+    recorder_.fileCompared(changes);
+}
+
+void WindowFrontEnd::fileFinished(int lines) {
+    const std::lock_guard lock(mutex_);
+    recorder_.fileFinished(lines);
+}
+
+void WindowFrontEnd::fileDiscarded(int lines) {
+    const std::lock_guard lock(mutex_);
+    recorder_.fileDiscarded(lines);
+}
+
+void WindowFrontEnd::fileNotCreated(const QString& fileName) {
+    const std::lock_guard lock(mutex_);
+    recorder_.fileNotCreated(fileName);
 }
 
 ExportProgress WindowFrontEnd::progress() const {
@@ -33,8 +59,14 @@ ExportProgress WindowFrontEnd::progress() const {
     return progress;
 }
 
+ExportResult WindowFrontEnd::result() const {
+    const std::lock_guard lock(mutex_);
+    return recorder_.result();
+}
+
 void WindowFrontEnd::reset() {
     const std::lock_guard lock(mutex_);
     progress_ = {};
+    recorder_ = {};
     rowsDone_ = 0;
 }

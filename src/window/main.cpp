@@ -1,18 +1,26 @@
 #include "HauptForm.h"
 #include "LeftBehind.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QLineEdit>
 
 #include <csignal>
 
 namespace {
+
+const QCommandLineOption OutOption(QStringLiteral("out"),
+                                   QStringLiteral("Der Exportpfad beginnt mit dem ORDNER."),
+                                   QStringLiteral("ORDNER"));
 
 void describeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(QStringLiteral(
         "Öffnet das Fenster von Orvandis Export. Ohne Fenster exportiert orvandis-export-cli."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(OutOption);
 }
 
 // --help and --version answer without a display. Started with Qt's own options (-platform,
@@ -40,6 +48,7 @@ int main(int argc, char* argv[]) {
     answerWithoutDisplay(argc, argv);
 
     QApplication app(argc, argv);
+    installQtTranslations(app);
     QCommandLineParser parser;
     describeOptions(parser);
     parser.process(app);
@@ -47,6 +56,8 @@ int main(int argc, char* argv[]) {
     // Desktops match the window to its menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVANDIS_APP_ID));
     TFRMOrvandisDBImport FRMOrvandisDBImport;
+    if (parser.isSet(OutOption))
+        FRMOrvandisDBImport.tbxPfad->setText(QDir(parser.value(OutOption)).absolutePath() + u'/');
     FRMOrvandisDBImport.show();
     const int code = app.exec();
     // A thread inside a driver that does not come back keeps what it uses: nothing may free it.

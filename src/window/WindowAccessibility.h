@@ -1,0 +1,5 @@
+#pragma once
+
+// The main window as a screen reader meets it: a frame (a window of its own, named by its
+// title) instead of the filler that a plain widget is.
+void installWindowAccessibility();
