@@ -39,23 +39,21 @@ QString ExportResult::changesText(const File& file) {
 
 QString ExportResult::outcomeText() const {
     const QString replaced =
-        written.isEmpty()
-            ? QStringLiteral("Keine Datei wurde ersetzt.")
-            : QStringLiteral("Bereits ersetzt: %1.").arg(listed(titles(written)));
-    const QString kept =
-        discarded.isEmpty()
-            ? QString()
-            : QStringLiteral(" Verworfen: %1; die vorherige Fassung bleibt.").arg(listed(discarded));
-    const QString missing =
-        notCreated.isEmpty()
-            ? QString()
-            : QStringLiteral(" Nicht angelegt: %1.").arg(listed(notCreated));
+        written.isEmpty() ? QStringLiteral("Keine Datei wurde ersetzt.")
+                          : QStringLiteral("Bereits ersetzt: %1.").arg(listed(titles(written)));
+    const QString kept = discarded.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" Verworfen: %1; die vorherige Fassung bleibt.")
+                                   .arg(listed(discarded));
+    const QString missing = notCreated.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" Nicht angelegt: %1.").arg(listed(notCreated));
     switch (outcome) {
     case Outcome::Completed: {
-        QString text = QStringLiteral("Export abgeschlossen: %1 %2 geschrieben")
-                           .arg(written.size())
-                           .arg(written.size() == 1 ? QStringLiteral("Datei")
-                                                    : QStringLiteral("Dateien"));
+        QString text =
+            QStringLiteral("Export abgeschlossen: %1 %2 geschrieben")
+                .arg(written.size())
+                .arg(written.size() == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien"));
         text += problemLines > 0 ? QStringLiteral(", %1 Zeilen mit Problemen (siehe Protokoll).")
                                        .arg(number(problemLines))
                                  : QStringLiteral(", alle Zeilen sauber.");

@@ -13,6 +13,7 @@
 #include "ProgramIcon.h"
 #include "TimeLimits.h"
 #include "WindowAccessibility.h"
+#include "WindowScrollArea.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -131,7 +132,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       lblVerbindung(named(new QLabel(this), "lblVerbindung")),
       pnlFortschritt(new ProgressPanel(this)), areaErgebnis(new ResultArea(this)),
       DS1(*TableX.model()), passwordStyle_(std::make_unique<PasswordStyle>()),
-      focusMark_(new FocusMark(this)),
+      content_(named(new QWidget(this), "inhalt")), focusMark_(new FocusMark(this)),
       threadMessenger_(*this, [this]() -> Messenger& { return *messenger_; }), frontEnd_(*this),
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)),
       databaseThread_(std::make_unique<DatabaseThread>(this)) {
@@ -156,7 +157,9 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
 
     arrangeControls();
     prepareKeyboardAndScreenReaders();
-    resize(DesignSize.expandedTo(minimumSizeHint()));
+    // As designed, or as large as the controls need; a smaller screen's window manager makes it
+    // smaller, and it scrolls.
+    resize(DesignSize.expandedTo(content_->minimumSizeHint()));
     move(0, 0);
 
     tbxPasswort->setEchoMode(QLineEdit::Password);
@@ -253,18 +256,33 @@ void TFRMOrvandisDBImport::arrangeControls() {
     body->addLayout(left);
     body->addLayout(right, 1);
 
+    auto* column = new QVBoxLayout(content_);
+    column->addLayout(top);
+    column->addLayout(body, 1);
+    column->addWidget(lblVerbindung);
+
     auto* window = new QVBoxLayout(this);
-    window->addLayout(top);
-    window->addLayout(body, 1);
-    window->addWidget(lblVerbindung);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(named(new WindowScrollArea(content_, this), "scrInhalt"));
 
     // Along the window: the login, the tables, the export path, the exports, the end; then the
     // result area and, while it shows, the panel's "Abbrechen".
     const QList<QWidget*> tabOrder = {
-        tbxBenutzername,         tbxPasswort, btnConnect,           lbxTbl,
-        DBG1,                    tbxPfad,     btnPfadWaehlen,       cbxPasswortMerken,
-        cbxMultischule,          btnExport,   btnKomplExport,       btnClose,
-        areaErgebnis->tblDateien, areaErgebnis->btnProtokoll, areaErgebnis->btnOrdner,
+        tbxBenutzername,
+        tbxPasswort,
+        btnConnect,
+        lbxTbl,
+        DBG1,
+        tbxPfad,
+        btnPfadWaehlen,
+        cbxPasswortMerken,
+        cbxMultischule,
+        btnExport,
+        btnKomplExport,
+        btnClose,
+        areaErgebnis->tblDateien,
+        areaErgebnis->btnProtokoll,
+        areaErgebnis->btnOrdner,
         pnlFortschritt->btnAbbrechen,
     };
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
@@ -283,10 +301,10 @@ void TFRMOrvandisDBImport::prepareKeyboardAndScreenReaders() {
     tbxPasswort->setAccessibleName(QStringLiteral("Passwort"));
     tbxPasswort->setAccessibleDescription(QStringLiteral("Passwort des Datenbankbenutzers"));
     btnConnect->setAccessibleDescription(
-        QStringLiteral("Verbindet mit der Datenquelle „%1“").arg(dataSourceName_));
+        QStringLiteral("Bis dahin sind die Tabellenliste und die Exportschaltflächen gesperrt"));
     lbxTbl->setAccessibleName(QStringLiteral("Tabellen"));
-    lbxTbl->setAccessibleDescription(QStringLiteral(
-        "Die Tabelle, die das Raster zeigt und „Auswahl exportieren“ schreibt"));
+    lbxTbl->setAccessibleDescription(
+        QStringLiteral("Die Tabelle, die das Raster zeigt und „Auswahl exportieren“ schreibt"));
     DBG1->setAccessibleName(QStringLiteral("Inhalt der Tabelle"));
     DBG1->setAccessibleDescription(
         QStringLiteral("Die Pfeiltasten bewegen sich in der Tabelle, Tab verlässt sie"));
@@ -315,17 +333,17 @@ void TFRMOrvandisDBImport::prepareKeyboardAndScreenReaders() {
 }
 
 void TFRMOrvandisDBImport::showConnection(const QString& user) {
-    lblVerbindung->setText(
-        user.isNull() ? QStringLiteral("Nicht verbunden")
-                      : QStringLiteral("Verbunden mit der Datenquelle „%1“ als %2")
-                            .arg(dataSourceName_, user));
+    lblVerbindung->setText(user.isNull()
+                               ? QStringLiteral("Nicht verbunden")
+                               : QStringLiteral("Verbunden mit der Datenquelle „%1“ als %2")
+                                     .arg(dataSourceName_, user));
 }
 
 void TFRMOrvandisDBImport::open(const QUrl& url, const QString& what) {
     if (!urlOpener_(url))
-        messenger_->show(Messenger::Kind::Warning,
-                         QStringLiteral("%1 %2 konnte nicht geöffnet werden.")
-                             .arg(what, url.toLocalFile()));
+        messenger_->show(
+            Messenger::Kind::Warning,
+            QStringLiteral("%1 %2 konnte nicht geöffnet werden.").arg(what, url.toLocalFile()));
 }
 
 TFRMOrvandisDBImport::~TFRMOrvandisDBImport() {

@@ -157,6 +157,8 @@ private:
     void releaseConnections();
 
     std::unique_ptr<QStyle> passwordStyle_;
+    // What the window scrolls over where the screen is smaller than the controls need.
+    QWidget* content_;
     FocusMark* focusMark_;
     BoxMessenger boxMessenger_{this};
     Messenger* messenger_ = &boxMessenger_;

@@ -1,12 +1,13 @@
 // The main window against real SQLite databases through ODBC: its controls, connecting,
-// browsing, resizing, and both export commands as the user starts them from the window.
-#include "CaptionFit.h"
+// browsing, resizing, both export commands as the user starts them from the window, and the
+// result area after them. Keyboard, screen reader and layout: tests/access.
 #include "DefaultPassword.h"
 #include "DemoDatabase.h"
 #include "ExportCommands.h"
 #include "ExportFiles.h"
 #include "ExportFolderLock.h"
 #include "ExportPathStart.h"
+#include "ExportReport.h"
 #include "ExportTables.h"
 #include "HauptForm.h"
 #include "QueryDataSet.h"
@@ -28,8 +29,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QStyleOptionButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -118,8 +119,14 @@ public:
         if (onMessage)
             onMessage(text);
     }
+    void showWithReason(Kind kind, const QString& text, const QString& reason) override {
+        reasons.append(reason);
+        show(kind, text);
+    }
     QStringList seen;
     QList<Kind> kinds;
+    // The reasons shown apart from their messages.
+    QStringList reasons;
     std::function<void(const QString&)> onMessage;
 
 private:
@@ -308,14 +315,9 @@ private slots:
     void controls_data();
     void controls();
     void windowAtStart();
-    void tabOrder();
     void passwordFromSetting();
     void resizing_data();
     void resizing();
-    void captionsShowWhole_data();
-    void captionsShowWhole();
-    void captionGrowth_data();
-    void captionGrowth();
     void startPath_data();
     void startPath();
     void folderChooser_data();
@@ -351,6 +353,8 @@ private slots:
     void cancelInTheMiddle_data();
     void cancelInTheMiddle();
     void problemLinesMessage();
+    void resultAreaAfterFullExport();
+    void resultAreaAfterCancel();
     void folderWithoutSeparator_data();
     void folderWithoutSeparator();
     void successfulExportRemembersFolder();
@@ -379,69 +383,40 @@ void TestWindow::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<bool>("enabled");
-    auto row = [](const char* name, const char* className, const QString& text, QRect geometry,
-                  bool enabled) {
+    // Captions with the letter that Alt takes to the control marked by "&".
+    auto row = [](const char* name, const char* className, const QString& text, bool enabled) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(className) << text
-                            << geometry << enabled;
+                            << enabled;
     };
-    row("lblBenutzernameDB", "QLabel", QStringLiteral("Benutzername:"), {1, 13, 73, 13}, true);
-    row("lblPW_DB", "QLabel", QStringLiteral("Passwort:"), {196, 13, 48, 13}, true);
-    row("lblExportpfad", "QLabel", QStringLiteral("Exportpfad:"), {16, 44, 58, 13}, true);
-    row("tbxBenutzername", "QLineEdit", QStringLiteral("dba"), {80, 8, 97, 21}, true);
-    row("tbxPasswort", "QLineEdit", QStringLiteral("qzo"), {250, 8, 71, 21}, true);
-    row("btnConnect", "QPushButton", QStringLiteral("Verbindung mit DB herstellen"),
-        {327, 8, 170, 25}, true);
-    row("btnKomplExport", "QPushButton", QStringLiteral("vollständigen Export beginnen"),
-        {503, 7, 182, 25}, false);
-    row("btnClose", "QPushButton", QStringLiteral("Programm beenden"), {691, 8, 126, 25}, true);
-    row("tbxPfad", "QLineEdit", QCoreApplication::applicationDirPath() + u'/', {80, 38, 620, 21},
-        true);
-    row("cbxPasswortMerken", "QCheckBox", QStringLiteral("Passwort merken"), {706, 40, 111, 17},
-        true);
-    row("cbxMultischule", "QCheckBox", QStringLiteral("multiple Schulen"), {8, 75, 97, 17}, true);
-    row("btnExport", "QPushButton", QStringLiteral("Auswahl exportieren"), {8, 98, 121, 24}, false);
-    row("lbxTbl", "QListWidget", QString(), {8, 128, 121, 451}, false);
-    row("DBG1", "QTableView", QString(), {135, 72, 685, 507}, true);
-}
-
-// Whether the whole caption fits into the room that the style leaves for it.
-bool captionFits(const QWidget* control) {
-    const QFontMetrics metrics = control->fontMetrics();
-    if (const auto* label = qobject_cast<const QLabel*>(control))
-        return metrics.horizontalAdvance(label->text()) <= label->contentsRect().width();
-    const auto* button = qobject_cast<const QAbstractButton*>(control);
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const bool checkBox = qobject_cast<const QCheckBox*>(control);
-    const QRect room = control->style()->subElementRect(
-        checkBox ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
-    return metrics.horizontalAdvance(button->text()) <= room.width();
+    row("lblBenutzernameDB", "QLabel", QStringLiteral("&Benutzername:"), true);
+    row("lblPW_DB", "QLabel", QStringLiteral("&Passwort:"), true);
+    row("lblExportpfad", "QLabel", QStringLiteral("Exportp&fad:"), true);
+    row("tbxBenutzername", "QLineEdit", QStringLiteral("dba"), true);
+    row("tbxPasswort", "QLineEdit", QStringLiteral("qzo"), true);
+    row("btnConnect", "QPushButton", QStringLiteral("&Verbindung mit DB herstellen"), true);
+    row("btnKomplExport", "QPushButton", QStringLiteral("vollständigen E&xport beginnen"), false);
+    row("btnClose", "QPushButton", QStringLiteral("Programm b&eenden"), true);
+    row("tbxPfad", "QLineEdit", QCoreApplication::applicationDirPath() + u'/', true);
+    row("btnPfadWaehlen", "QPushButton", QString(), true);
+    row("cbxPasswortMerken", "QCheckBox", QStringLiteral("Passwort &merken"), true);
+    row("cbxMultischule", "QCheckBox", QStringLiteral("multiple &Schulen"), true);
+    row("btnExport", "QPushButton", QStringLiteral("&Auswahl exportieren"), false);
+    row("lbxTbl", "QListWidget", QString(), false);
+    row("DBG1", "QTableView", QString(), true);
 }
 
 void TestWindow::controls() {
     QFETCH(QString, name);
     QFETCH(QString, className);
     QFETCH(QString, text);
-    QFETCH(QRect, geometry);
     QFETCH(bool, enabled);
     TFRMOrvandisDBImport window;
     const QWidget* control = window.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->parentWidget(), &window);
+    QVERIFY(window.isAncestorOf(control));
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
     QCOMPARE(control->property("text").toString(), text);
-    if (qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control)) {
-        // A caption may grow its control beyond the designed width (captionsShowWhole).
-        QVERIFY2(control->geometry().contains(geometry),
-                 qPrintable(QDebug::toString(control->geometry())));
-        QCOMPARE(control->y(), geometry.y());
-        QCOMPARE(control->height(), geometry.height());
-    } else {
-        QCOMPARE(control->geometry(), geometry);
-    }
     QCOMPARE(control->isEnabled(), enabled);
 }
 
@@ -456,8 +431,10 @@ void TestWindow::windowAtStart() {
     QCOMPARE(window.size(), QSize(828, 582));
     QCOMPARE(window.pos(), QPoint(0, 0));
     QCOMPARE(window.font().family(), QStringLiteral("Tahoma"));
-    QCOMPARE(window.font().pointSize(), 8);
-    QCOMPARE(window.DBG1->horizontalHeader()->font().pointSize(), 8);
+    // 8 pt as designed, the desktop's size where that is larger.
+    const int pointSize = qMax(8, QApplication::font().pointSize());
+    QCOMPARE(window.font().pointSize(), pointSize);
+    QCOMPARE(window.DBG1->horizontalHeader()->font().pointSize(), pointSize);
 
     QCOMPARE(window.tbxPasswort->echoMode(), QLineEdit::Password);
     QCOMPARE(window.tbxPasswort->displayText(), QStringLiteral("***"));
@@ -472,7 +449,10 @@ void TestWindow::windowAtStart() {
     QCOMPARE(window.lbxTbl->currentRow(), -1);
     QVERIFY(window.lbxTbl->selectedItems().isEmpty());
     window.show();
-    QCOMPARE(window.lbxTbl->visualItemRect(window.lbxTbl->item(1)).height(), 13);
+    QCOMPARE(window.lbxTbl->visualItemRect(window.lbxTbl->item(1)).height(),
+             qMax(13, window.lbxTbl->fontMetrics().height()));
+    QCOMPARE(window.lblVerbindung->text(), QStringLiteral("Nicht verbunden"));
+    QVERIFY(!window.areaErgebnis->isVisible());
 
     // Nothing is connected; the grid is empty and bound to the browse table.
     QVERIFY(!window.TableX.isOpen());
@@ -481,20 +461,6 @@ void TestWindow::windowAtStart() {
     QCOMPARE(window.TableX.tableName(), QStringLiteral("lehrer"));
     QCOMPARE(stateOf(window), QStringLiteral("lbxTbl,btnExport,btnKomplExport/table"));
     QCOMPARE(window.DBG1->model()->rowCount(), 0);
-}
-
-void TestWindow::tabOrder() {
-    TFRMOrvandisDBImport window;
-    QStringList order;
-    QWidget* w = window.DBG1;
-    do {
-        if (w->parentWidget() == &window && (w->focusPolicy() & Qt::TabFocus))
-            order << w->objectName();
-        w = w->nextInFocusChain();
-    } while (w != window.DBG1);
-    QCOMPARE(order, QStringList({"DBG1", "lbxTbl", "btnExport", "btnConnect", "tbxBenutzername",
-                                 "tbxPasswort", "cbxPasswortMerken", "tbxPfad", "btnKomplExport",
-                                 "btnClose", "cbxMultischule"}));
 }
 
 void TestWindow::passwordFromSetting() {
@@ -511,85 +477,43 @@ void TestWindow::passwordFromSetting() {
 
 void TestWindow::resizing_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("larger") << QSize(1100, 700);
-    QTest::newRow("wider only") << QSize(900, 582);
-    QTest::newRow("smaller") << QSize(700, 500);
+    QTest::newRow("wider") << QSize(1400, 700);
+    QTest::newRow("taller") << QSize(1100, 900);
+    QTest::newRow("maximised on a large screen") << QSize(1920, 1080);
 }
 
 void TestWindow::resizing() {
+    // Beyond the room every control asks for, the grid grows both ways, the list in height, the
+    // path box in width; the boxes and buttons of the first row keep their size, "Programm
+    // beenden" stays at the right edge.
     QFETCH(QSize, size);
     TFRMOrvandisDBImport window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize start(1100, 700);
+    window.resize(start);
+    QTRY_COMPARE(window.size(), start);
     QHash<QString, QRect> before;
-    for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* control : window.findChildren<QWidget*>())
         before.insert(control->objectName(), control->geometry());
     window.resize(size);
     QTRY_COMPARE(window.size(), size);
-    const int dx = size.width() - 828;
-    const int dy = size.height() - 582;
-    // The grid grows both ways, the list in height; the rest stays.
-    QCOMPARE(window.DBG1->geometry(), QRect(135, 72, 685 + dx, 507 + dy));
-    QCOMPARE(window.lbxTbl->geometry(), QRect(8, 128, 121, 451 + dy));
-    for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control != window.DBG1 && control != window.lbxTbl)
-            QCOMPARE(control->geometry(), before.value(control->objectName()));
-    }
-    window.resize(828, 582);
-    QTRY_COMPARE(window.DBG1->geometry(), QRect(135, 72, 685, 507));
-}
-
-void TestWindow::captionsShowWhole_data() {
-    QTest::addColumn<QString>("name");
-    for (const char* name :
-         {"lblBenutzernameDB", "lblPW_DB", "lblExportpfad", "btnConnect", "btnKomplExport",
-          "btnClose", "cbxMultischule", "cbxPasswortMerken", "btnExport"})
-        QTest::newRow(name) << QString::fromLatin1(name);
-}
-
-void TestWindow::captionsShowWhole() {
-    // With this platform's fonts and check indicator, at the design size and larger.
-    QFETCH(QString, name);
-    TFRMOrvandisDBImport window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (const QSize size : {QSize(828, 582), QSize(1100, 700)}) {
-        window.resize(size);
-        QTRY_COMPARE(window.size(), size);
-        const QWidget* control = window.findChild<QWidget*>(name);
-        QVERIFY2(captionFits(control), qPrintable(QDebug::toString(control->geometry())));
-        for (const QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (other != control && other->isVisible())
-                QVERIFY2(!control->geometry().intersects(other->geometry()),
-                         qPrintable(other->objectName()));
-        }
-    }
-}
-
-void TestWindow::captionGrowth_data() {
-    QTest::addColumn<int>("needed");
-    QTest::addColumn<QList<QRect>>("others");
-    QTest::addColumn<QRect>("fitted");
-    // The control is designed at 100, 10, 50 x 20 in a window 300 wide.
-    const QRect right(170, 5, 40, 30);
-    const QRect left(60, 5, 30, 30);
-    QTest::newRow("fits") << 50 << QList<QRect>{right} << QRect(100, 10, 50, 20);
-    QTest::newRow("grows to the right") << 65 << QList<QRect>{right} << QRect(100, 10, 65, 20);
-    QTest::newRow("up to the next control, then to the left")
-        << 80 << QList<QRect>{right, left} << QRect(90, 10, 80, 20);
-    QTest::newRow("no more room: as wide as it can be")
-        << 120 << QList<QRect>{right, left} << QRect(90, 10, 80, 20);
-    QTest::newRow("up to the window's edge") << 250 << QList<QRect>{} << QRect(50, 10, 250, 20);
-    QTest::newRow("controls of another row do not stop it")
-        << 90 << QList<QRect>{QRect(160, 31, 40, 20), QRect(0, 0, 300, 9)}
-        << QRect(100, 10, 90, 20);
-}
-
-void TestWindow::captionGrowth() {
-    QFETCH(int, needed);
-    QFETCH(QList<QRect>, others);
-    QFETCH(QRect, fitted);
-    QCOMPARE(fitCaption(QRect(100, 10, 50, 20), needed, others, 300), fitted);
+    const QSize grown = size - start;
+    const auto growth = [&](const QWidget* control) {
+        return control->size() - before.value(control->objectName()).size();
+    };
+    QCOMPARE(growth(window.DBG1), grown);
+    QCOMPARE(growth(window.lbxTbl), QSize(0, grown.height()));
+    QCOMPARE(growth(window.tbxPfad), QSize(grown.width(), 0));
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             window.tbxBenutzername, window.tbxPasswort, window.btnConnect, window.btnKomplExport,
+             window.btnExport})
+        QCOMPARE(control->geometry(), before.value(control->objectName()));
+    QCOMPARE(window.btnClose->size(), before.value(QStringLiteral("btnClose")).size());
+    QCOMPARE(window.width() - window.btnClose->geometry().right(),
+             start.width() - before.value(QStringLiteral("btnClose")).right());
+    window.resize(start);
+    QTRY_COMPARE(window.DBG1->geometry(), before.value(QStringLiteral("DBG1")));
 }
 
 void TestWindow::startPath_data() {
@@ -658,19 +582,19 @@ void TestWindow::folderChooser() {
     QFETCH(QString, startsIn);
     QFETCH(QString, result);
     TFRMOrvandisDBImport window;
-    QVERIFY(window.tbxPfad->actions().contains(window.actPfadWaehlen));
     QStringList asked;
     window.setFolderChooser([&](const QString& start) {
         asked << start;
         return chosen;
     });
     window.tbxPfad->setText(typed);
-    window.actPfadWaehlen->trigger();
+    window.btnPfadWaehlen->click();
     QCOMPARE(asked, QStringList{startsIn});
     QCOMPARE(window.tbxPfad->text(), result);
     // Locked with the path box during an export.
     window.LockFrm(false);
     QVERIFY(!window.tbxPfad->isEnabled());
+    QVERIFY(!window.btnPfadWaehlen->isEnabled());
 }
 
 void TestWindow::connectSucceeds() {
@@ -689,6 +613,8 @@ void TestWindow::connectSucceeds() {
     QCOMPARE(f.window.Query1->fieldNames(), QStringList({"kl_id", "klasse", "name_1", "name_2"}));
     QVERIFY(f.window.Querytmp->isOpen());
     QCOMPARE(f.window.Querytmp->field(u"klasse"), QStringLiteral("K7"));
+    QCOMPARE(f.window.lblVerbindung->text(),
+             QStringLiteral("Verbunden mit der Datenquelle „%1“ als dba").arg(oneSchool_.dsn()));
 }
 
 void TestWindow::rememberWithoutKeyring() {
@@ -717,11 +643,17 @@ void TestWindow::connectFails_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("tableOpen");
     QTest::addColumn<bool>("queriesOpen");
+    QTest::addColumn<QString>("reason");
     // Steps done before the failure stay done, the later ones keep their previous state; the
-    // list and export buttons keep their enabled state.
-    QTest::newRow("first, no data source") << false << "no data source" << false << false;
-    QTest::newRow("first, class overview fails") << false << "no lessons" << true << false;
-    QTest::newRow("later, no data source") << true << "no data source" << false << true;
+    // list and export buttons keep their enabled state. The box adds the database's reason, as
+    // the command line says it.
+    const QString noSource =
+        QStringLiteral("Die Datenquelle \"gibtEsNicht\" ist nicht eingerichtet.");
+    QTest::newRow("first, no data source")
+        << false << "no data source" << false << false << noSource;
+    QTest::newRow("first, class overview fails")
+        << false << "no lessons" << true << false << "unterricht";
+    QTest::newRow("later, no data source") << true << "no data source" << false << true << noSource;
 }
 
 void TestWindow::connectFails() {
@@ -729,6 +661,7 @@ void TestWindow::connectFails() {
     QFETCH(QString, failure);
     QFETCH(bool, tableOpen);
     QFETCH(bool, queriesOpen);
+    QFETCH(QString, reason);
     // Only the failing class overview needs a database of its own.
     const QString dsn =
         failure == "no data source"
@@ -746,9 +679,17 @@ void TestWindow::connectFails() {
         QStringList{at(connectedBefore ? "free/table" : "lbxTbl,btnExport,btnKomplExport/table",
                        ConnectFailed)});
     QCOMPARE(f.messages.kinds, QList<Messenger::Kind>{Messenger::Kind::Error});
+    QCOMPARE(f.messages.reasons.size(), 1);
+    QVERIFY2(f.messages.reasons[0].contains(reason), qPrintable(f.messages.reasons[0]));
     QCOMPARE(f.window.lbxTbl->isEnabled(), connectedBefore);
     QCOMPARE(f.window.btnExport->isEnabled(), connectedBefore);
     QCOMPARE(f.window.btnKomplExport->isEnabled(), connectedBefore);
+    // Still connected as before, or not at all.
+    QCOMPARE(
+        f.window.lblVerbindung->text(),
+        connectedBefore
+            ? QStringLiteral("Verbunden mit der Datenquelle „%1“ als dba").arg(oneSchool_.dsn())
+            : QStringLiteral("Nicht verbunden"));
     QCOMPARE(f.window.TableX.isOpen(), tableOpen);
     QCOMPARE(f.window.DBG1->model()->rowCount(), tableOpen ? 1 : 0);
     QCOMPARE(f.window.Query1->isOpen(), queriesOpen);
@@ -794,6 +735,12 @@ void TestWindow::wrongPassword() {
         f.messages.seen,
         QStringList{at(connectedBefore ? "free/table" : "lbxTbl,btnExport,btnKomplExport/table",
                        ConnectFailed)});
+    // The reason, never the password.
+    QCOMPARE(f.messages.reasons.size(), 1);
+    QVERIFY2(f.messages.reasons[0].startsWith(
+                 QStringLiteral("Benutzername oder Passwort wurden abgelehnt.")) &&
+                 !f.messages.reasons[0].contains(QStringLiteral("Richtig")),
+             qPrintable(f.messages.reasons[0]));
     QCOMPARE(f.window.btnExport->isEnabled(), connectedBefore);
     QCOMPARE(f.window.lbxTbl->isEnabled(), connectedBefore);
     QVERIFY(!f.window.TableX.isOpen());
@@ -1367,6 +1314,116 @@ void TestWindow::problemLinesMessage() {
                           at("free/table", ExportCommands::problemsMessage(1, report))}));
     QCOMPARE(f.messages.kinds.last(), Messenger::Kind::Warning);
     QVERIFY(QFile::exists(report));
+}
+
+// The result area's rows: the file, its lines and problem lines, its changes.
+QList<QStringList> resultRows(const TFRMOrvandisDBImport& window) {
+    const QTableWidget* table = window.areaErgebnis->tblDateien;
+    QList<QStringList> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
+        rows << cells;
+    }
+    return rows;
+}
+
+void TestWindow::resultAreaAfterFullExport() {
+    // After a full export of the demo the messages are those of the command, and the result
+    // area shows every file written with the report's counts; a second run compares with the
+    // first, where the one student changed meanwhile shows. Its buttons open the report and the
+    // folder.
+    const TestDatabase db =
+        demoDatabase(TestDatabase::Backend::Sqlite, QStringLiteral("windowResult"), 300, 2);
+    Fixture f(&db);
+    QList<QUrl> opened;
+    f.window.setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    QVERIFY(f.connect());
+    const QString reportPath = f.path() + QStringLiteral("Exportprotokoll.log");
+    for (const bool again : {false, true}) {
+        f.messages.seen.clear();
+        QVERIFY(exportFrom(f.window, f.window.btnKomplExport));
+        const ExportResult& result = f.window.areaErgebnis->result();
+        QVERIFY(result.problemLines > 0);
+        QCOMPARE(f.messages.seen,
+                 QStringList({at("free/table", SeveralSchools), at("locked/rows", allWritten(1, 2)),
+                              at("locked/rows", allWritten(2, 2)),
+                              at("free/table", ExportCommands::problemsMessage(result.problemLines,
+                                                                               reportPath))}));
+        QVERIFY(f.window.areaErgebnis->isVisible());
+        QCOMPARE(f.window.areaErgebnis->lblErgebnis->text(),
+                 QStringLiteral("Export abgeschlossen: 14 Dateien geschrieben, %1 Zeilen mit "
+                                "Problemen (siehe Protokoll).")
+                     .arg(result.problemLines));
+        const QString report = QString::fromUtf8(readBytes(reportPath));
+        const QList<QStringList> rows = resultRows(f.window);
+        QStringList written;
+        for (const QStringList& row : rows) {
+            // The report's overview line of the file, and its change line.
+            const QRegularExpression overview(
+                QStringLiteral("\n  %1: %2 Zeilen? geschrieben, %3 mit Problemen\n")
+                    .arg(QRegularExpression::escape(row[0]), row[1], row[2]));
+            QVERIFY2(overview.match(report).hasMatch(), qPrintable(row.join(u'|')));
+            QVERIFY2(report.contains(QStringLiteral("Gegenüber der vorigen Fassung: ") + row[3]),
+                     qPrintable(row.join(u'|')));
+            written << row[0].section(QStringLiteral(" ("), 0, 0);
+            // The second school repeats the files that no school filters.
+            const bool repeated = row[3].startsWith(QStringLiteral("dieselben Zeilen wie für "
+                                                                   "Schule 1"));
+            QString expected = QStringLiteral("keine vorige Fassung");
+            // Without "multiple Schulen" every school's student file holds the student.
+            if (again)
+                expected = row[0].startsWith(QStringLiteral("Schueler"))
+                               ? QStringLiteral("0 neu, 0 entfallen, 1 geändert")
+                               : QStringLiteral("0 neu, 0 entfallen, 0 geändert");
+            QVERIFY2(row[3] == expected || (repeated && !row[0].contains(u"Schule 1 ")),
+                     qPrintable(row.join(u'|')));
+        }
+        written.removeDuplicates();
+        written.sort();
+        QCOMPARE(written, filesIn(f.out.path()));
+        QCOMPARE(rows.size(), 14);
+        // One student changes before the second run.
+        db.exec({QStringLiteral("update schueler set name_1 = 'Geändert' where pu_id = (select "
+                                "min(pu_id) from schueler)")});
+    }
+
+    QVERIFY(f.window.areaErgebnis->btnProtokoll->isEnabled());
+    QVERIFY(f.window.areaErgebnis->btnOrdner->isEnabled());
+    QTest::mouseClick(f.window.areaErgebnis->btnProtokoll, Qt::LeftButton);
+    QTest::mouseClick(f.window.areaErgebnis->btnOrdner, Qt::LeftButton);
+    QCOMPARE(opened,
+             QList<QUrl>({QUrl::fromLocalFile(reportPath), QUrl::fromLocalFile(f.out.path())}));
+}
+
+void TestWindow::resultAreaAfterCancel() {
+    // A full export cancelled in the student file: the box says what it always said, the
+    // result area names the files this command had already replaced and the one discarded.
+    Fixture f(&largeSchool_);
+    QVERIFY(f.connect());
+    Sampler sampler(f.window);
+    sampler.onSample = [&] {
+        if (f.window.pnlFortschritt->btnAbbrechen->isEnabled() &&
+            f.window.pnlFortschritt->pgbFortschritt->value() > 0 &&
+            f.window.pnlFortschritt->lblFortschritt->text().startsWith(u"Schueler.txt"))
+            QTest::mouseClick(f.window.pnlFortschritt->btnAbbrechen, Qt::LeftButton);
+    };
+    QVERIFY(exportFrom(f.window, f.window.btnKomplExport));
+    // The files already replaced hold a line with a problem, which the last message names.
+    QCOMPARE(
+        f.messages.seen,
+        QStringList({at("free/table", ExportCommands::CancelledMessage),
+                     at("free/table", ExportCommands::problemsMessage(
+                                          1, f.path() + QStringLiteral("Exportprotokoll.log")))}));
+    QCOMPARE(f.window.areaErgebnis->lblErgebnis->text(),
+             QStringLiteral("Export abgebrochen. Bereits ersetzt: Lehrer.txt, Betriebe.txt, "
+                            "Klasse.txt. Verworfen: Schueler.txt; die vorherige Fassung bleibt."));
+    QCOMPARE(resultRows(f.window).size(), 3);
+    QCOMPARE(filesIn(f.out.path()), QStringList({"Betriebe.txt", "Klasse.txt", "Lehrer.txt"}));
 }
 
 void TestWindow::closeEndsProgram() {
