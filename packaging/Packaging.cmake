@@ -25,10 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORVANDIS_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the binaries link come from dpkg-shlibdeps; unixODBC's tools and libsecret (which
-# QtKeychain loads to reach the Secret Service) are used or loaded at run time only.
+# The libraries the binaries link come from dpkg-shlibdeps; unixODBC's tools, libsecret (which
+# QtKeychain loads to reach the Secret Service) and Qt's German translations (the window's file
+# dialog and buttons) are used or loaded at run time only.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "unixodbc, libsecret-1-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "unixodbc, libsecret-1-0, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsqliteodbc, odbc-postgresql, odbc-mariadb")
 
 set(ORVANDIS_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})

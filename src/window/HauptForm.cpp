@@ -295,7 +295,8 @@ void TFRMOrvandisDBImport::prepareKeyboardAndScreenReaders() {
     lblPW_DB->setBuddy(tbxPasswort);
     lblExportpfad->setBuddy(tbxPfad);
 
-    // Buttons take their captions as their names; fields and views get theirs here.
+    // Buttons take their captions as their names, "Passwort merken" its description from
+    // PasswordMemory; fields and views get theirs here.
     tbxBenutzername->setAccessibleName(QStringLiteral("Benutzername"));
     tbxBenutzername->setAccessibleDescription(QStringLiteral("Benutzer der Datenbank"));
     tbxPasswort->setAccessibleName(QStringLiteral("Passwort"));
@@ -313,8 +314,7 @@ void TFRMOrvandisDBImport::prepareKeyboardAndScreenReaders() {
         QStringLiteral("Ein vorhandener Ordner bekommt die Dateien; jeder andere Pfad ist der "
                        "Anfang ihrer Namen"));
     btnPfadWaehlen->setAccessibleName(QStringLiteral("Exportordner wählen"));
-    cbxPasswortMerken->setAccessibleDescription(
-        QStringLiteral("Legt das Passwort nach einer gelungenen Verbindung im Schlüsselbund ab"));
+    btnPfadWaehlen->setAccessibleDescription(QStringLiteral("Öffnet die Ordnerauswahl"));
     cbxMultischule->setAccessibleDescription(
         QStringLiteral("Filtert die Schülerdatei nach Schule"));
     btnExport->setAccessibleDescription(

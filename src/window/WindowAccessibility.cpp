@@ -6,9 +6,14 @@
 
 namespace {
 
-QAccessibleInterface* mainWindowInterface(const QString& className, QObject* object) {
-    if (className == QLatin1String("TFRMOrvandisDBImport") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("TFRMOrvandisDBImport"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String("ProgressPanel"))
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
     return nullptr;
 }
 
@@ -16,7 +21,7 @@ QAccessibleInterface* mainWindowInterface(const QString& className, QObject* obj
 
 void installWindowAccessibility() {
     static const bool installed = [] {
-        QAccessible::installFactory(mainWindowInterface);
+        QAccessible::installFactory(windowInterface);
         return true;
     }();
     (void)installed;

@@ -6,6 +6,7 @@
 #include "DemoDatabase.h"
 #include "ExportCommands.h"
 #include "HauptForm.h"
+#include "QtTranslations.h"
 #include "TestDatabase.h"
 #include "WindowWaits.h"
 
@@ -131,6 +132,9 @@ private slots:
     void captionsShowWhole_data();
     void captionsShowWhole();
     void smallScreen();
+
+    void qtSpeaksGerman_data();
+    void qtSpeaksGerman();
 };
 
 void TestAccess::initTestCase() {
@@ -302,6 +306,7 @@ void TestAccess::accessibleNames_data() {
     row("btnKomplExport", QAccessible::Button, QStringLiteral("vollständigen Export beginnen"));
     row("btnClose", QAccessible::Button, QStringLiteral("Programm beenden"));
     row("lblVerbindung", QAccessible::StaticText, QStringLiteral("Nicht verbunden"));
+    row("pnlFortschritt", QAccessible::Grouping, QStringLiteral("Fortschritt"));
     row("pgbFortschritt", QAccessible::ProgressBar, QStringLiteral("Warten auf die Datenbank"));
     row("btnAbbrechen", QAccessible::Button, QStringLiteral("Abbrechen"));
     row("areaErgebnis", QAccessible::Grouping, QStringLiteral("Ergebnis des Exports"));
@@ -496,6 +501,32 @@ void TestAccess::smallScreen() {
                      : viewport.contains(shown);
         QVERIFY2(inView, qPrintable(name + QDebug::toString(shown)));
     }
+}
+
+void TestAccess::qtSpeaksGerman_data() {
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    // The folder dialog, the buttons of boxes and dialogs, a box's context menu.
+    QTest::newRow("folder dialog") << "QFileDialog"
+                                   << "Look in:"
+                                   << "Suchen in:";
+    QTest::newRow("dialog button") << "QPlatformTheme"
+                                   << "Cancel"
+                                   << "Abbrechen";
+    QTest::newRow("context menu") << "QLineEdit"
+                                  << "&Undo"
+                                  << "&Rückgängig";
+}
+
+void TestAccess::qtSpeaksGerman() {
+    // Qt's own texts, once the program has loaded Qt's German translation.
+    QFETCH(QString, context);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    static const bool installed = installQtTranslations(*QCoreApplication::instance());
+    QVERIFY2(installed, "qtbase_de is missing (Debian: qt6-translations-l10n)");
+    QCOMPARE(QCoreApplication::translate(qPrintable(context), qPrintable(english)), german);
 }
 
 QTEST_MAIN(TestAccess)
