@@ -1,7 +1,7 @@
 // Renders the window after "Verbindung mit DB herstellen" into a PNG, for the documentation.
 //   orvandis-export-screenshot OUT.png [ENTRY] [--export FOLDER]
 // ENTRY selects a table of the list afterwards, as a click would; --export runs the full export
-// into FOLDER and takes the window with its result area. Run it with QT_QPA_PLATFORM=offscreen
+// into FOLDER (made where missing) and takes the window with its result area. Run it with QT_QPA_PLATFORM=offscreen
 // (or on a display; QT_SCALE_FACTOR=2 for a picture at twice the scale) and ODBCINI naming the
 // data source.
 #include "HauptForm.h"
@@ -89,7 +89,9 @@ int main(int argc, char* argv[]) {
             take();
         });
         messenger.exporting = true;
-        window.tbxPfad->setText(QDir(parser.value(exportOption)).absolutePath() + u'/');
+        const QString folder = QDir(parser.value(exportOption)).absolutePath();
+        QDir().mkpath(folder);
+        window.tbxPfad->setText(folder + u'/');
         window.btnKomplExport->click();
     };
     QObject::connect(&window, &TFRMOrvandisDBImport::connectFinished, &window, [&] {
