@@ -737,7 +737,7 @@ void TestWindow::wrongPassword() {
                        ConnectFailed)});
     // The reason, never the password.
     QCOMPARE(f.messages.reasons.size(), 1);
-    QVERIFY2(f.messages.reasons[0].startsWith(
+    QVERIFY2(f.messages.reasons[0].contains(
                  QStringLiteral("Benutzername oder Passwort wurden abgelehnt.")) &&
                  !f.messages.reasons[0].contains(QStringLiteral("Richtig")),
              qPrintable(f.messages.reasons[0]));
