@@ -1,9 +1,9 @@
 // Renders the window after "Verbindung mit DB herstellen" into a PNG, for the documentation.
 //   orvandis-export-screenshot OUT.png [ENTRY] [--export FOLDER]
 // ENTRY selects a table of the list afterwards, as a click would; --export runs the full export
-// into FOLDER (made where missing) and takes the window with its result area. Run it with QT_QPA_PLATFORM=offscreen
-// (or on a display; QT_SCALE_FACTOR=2 for a picture at twice the scale) and ODBCINI naming the
-// data source.
+// into FOLDER (made where missing) and takes the window with its result area. Run it with
+// QT_QPA_PLATFORM=offscreen (or on a display; QT_SCALE_FACTOR=2 for a picture at twice the
+// scale) and ODBCINI naming the data source.
 #include "HauptForm.h"
 #include "LeftBehind.h"
 #include "QtTranslations.h"
