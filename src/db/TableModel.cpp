@@ -61,6 +61,14 @@ void TableModel::clear() {
     endResetModel();
 }
 
+QModelIndex TableModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent))
+        return {};
+    // Fibonacci hashing of the cell's place.
+    const quint64 place = (quint64(quint32(row)) << 32) | quint32(column);
+    return createIndex(row, column, quintptr(place * 0x9E3779B97F4A7C15ULL));
+}
+
 int TableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
 }

@@ -30,6 +30,11 @@ public:
     void setPage(int page, QList<QStringList> rows);
     void clear();
 
+    // Every cell's index carries a spread internal id: Qt hashes an index by (row << 4) + column
+    // + internal id, which for a table of more than 16 columns puts tens of thousands of cells on
+    // a few thousand neighbouring values. The persistent indexes that a screen reader keeps, one
+    // per cell it read, then took seconds to drop when the grid changed its table.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -128,6 +128,7 @@ private slots:
     void accessibleNames();
     void everyControlNamed();
     void progressForScreenReaders();
+    void gridCellsKeptApart();
 
     void captionsShowWhole_data();
     void captionsShowWhole();
@@ -388,6 +389,24 @@ void TestAccess::progressForScreenReaders() {
              qPrintable(names.join(u'\n')));
     QVERIFY(lastValue > 0);
     QCOMPARE(maximum, 10000);
+}
+
+void TestAccess::gridCellsKeptApart() {
+    // A screen reader keeps a persistent index per cell of the grid it read. Qt's hash of an
+    // index crowds the cells of a table wider than 16 columns onto few values, and dropping
+    // them when the grid changes its table (as every export does) then froze the window for
+    // seconds; each cell of the grid must hash apart.
+    Fixture f(small_);
+    QVERIFY(f.ready());
+    QVERIFY(connectWindow(f.window));
+    const QAbstractItemModel* grid = f.window.DBG1->model();
+    QVERIFY(grid->columnCount() > 16 && grid->rowCount() > 1);
+    QSet<size_t> hashes;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column)
+            hashes.insert(qHash(grid->index(row, column)));
+    }
+    QCOMPARE(hashes.size(), grid->rowCount() * grid->columnCount());
 }
 
 void TestAccess::captionsShowWhole_data() {
