@@ -136,6 +136,7 @@ TFRMOrvandisDBImport::TFRMOrvandisDBImport(QWidget* parent)
       threadMessenger_(*this, [this]() -> Messenger& { return *messenger_; }), frontEnd_(*this),
       dataSourceName_(QString::fromLatin1(db::ConnectionString::DefaultDataSource)),
       databaseThread_(std::make_unique<DatabaseThread>(this)) {
+    // For windows made without the program's main(), as the tests make them.
     installWindowAccessibility();
     TableX.setDatabaseThread(databaseThread_.get());
     setObjectName(QStringLiteral("FRMOrvandisDBImport"));

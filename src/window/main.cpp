@@ -1,6 +1,7 @@
 #include "HauptForm.h"
 #include "LeftBehind.h"
 #include "QtTranslations.h"
+#include "WindowAccessibility.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,6 +50,8 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     installQtTranslations(app);
+    // Before the window's controls exist: a screen reader may ask for them as they are made.
+    installWindowAccessibility();
     QCommandLineParser parser;
     describeOptions(parser);
     parser.process(app);

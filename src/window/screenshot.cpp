@@ -7,6 +7,7 @@
 #include "HauptForm.h"
 #include "LeftBehind.h"
 #include "QtTranslations.h"
+#include "WindowAccessibility.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -38,6 +39,7 @@ public:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     installQtTranslations(app);
+    installWindowAccessibility();
     QApplication::setApplicationDisplayName(TFRMOrvandisDBImport::Caption);
     QCommandLineParser parser;
     const QCommandLineOption exportOption(QStringLiteral("export"),
