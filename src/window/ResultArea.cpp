@@ -29,7 +29,7 @@ QTableWidgetItem* count(int n) {
 } // namespace
 
 ResultArea::ResultArea(QWidget* parent)
-    : QGroupBox(QStringLiteral("Ergebnis des Exports"), parent), lblErgebnis(new QLabel(this)),
+    : QGroupBox(QStringLiteral("Er&gebnis des Exports"), parent), lblErgebnis(new QLabel(this)),
       tblDateien(new QTableWidget(0, 4, this)),
       btnProtokoll(new QPushButton(QStringLiteral("Protoko&ll öffnen"), this)),
       btnOrdner(new QPushButton(QStringLiteral("&Ordner öffnen"), this)) {

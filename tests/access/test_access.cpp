@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QCheckBox>
+#include <QFocusFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,14 +60,21 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(target, key, modifiers);
 }
 
-// The names of the controls that Tab (or Shift+Tab) visits from the focus, until it comes back.
+// The names of the controls that Tab (or Shift+Tab) visits from the focus, until it comes back;
+// a control that the focus mark does not surround is named so.
 QStringList tabWalk(bool backwards) {
-    QStringList visited{focused()};
+    const auto seen = [] {
+        const QWidget* focus = QApplication::focusWidget();
+        const auto* mark = focus ? focus->window()->findChild<QFocusFrame*>() : nullptr;
+        return mark && mark->widget() == focus ? focused()
+                                               : focused() + QStringLiteral(" (ohne Markierung)");
+    };
+    QStringList visited{seen()};
     for (int i = 0; i < 40; ++i) {
         press(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-        if (focused() == visited.first())
+        if (seen() == visited.first())
             return visited;
-        visited << focused();
+        visited << seen();
     }
     return visited << QStringLiteral("(kein Ende)");
 }
@@ -147,8 +155,8 @@ void TestAccess::initTestCase() {
 
 void TestAccess::keyboardWalk() {
     // Return in the password box connects; Tab then walks the window in its order and wraps,
-    // Shift+Tab the other way; Tab leaves the grid, the arrow keys move in it; Return on a
-    // focused button acts.
+    // Shift+Tab the other way, the focus mark around each control; Tab leaves the grid, the arrow
+    // keys move in it; Return on a focused button acts.
     Fixture f(small_);
     QVERIFY(f.ready());
     QCOMPARE(focused(), QStringLiteral("tbxBenutzername"));
@@ -248,6 +256,7 @@ void TestAccess::mnemonics_data() {
     row("btnAbbrechen", 'C', "");
     row("btnProtokoll", 'L', "");
     row("btnOrdner", 'O', "");
+    row("areaErgebnis", 'G', "tblDateien");
 }
 
 void TestAccess::mnemonics() {
@@ -256,12 +265,17 @@ void TestAccess::mnemonics() {
     QFETCH(QChar, letter);
     QFETCH(QString, focusGoesTo);
     TFRMOrvandisDBImport window;
+    window.areaErgebnis->showResult(sevenFiles());
+    const auto captionOf = [](const QWidget* widget) {
+        const QString text = widget->property("text").toString();
+        return text.isEmpty() ? widget->property("title").toString() : text;
+    };
     const QWidget* captioned = window.findChild<QWidget*>(control);
     QVERIFY(captioned);
-    const QString caption = captioned->property("text").toString();
+    const QString caption = captionOf(captioned);
     QCOMPARE(QKeySequence::mnemonic(caption), QKeySequence(Qt::ALT | letter.unicode()));
     for (const QWidget* other : window.findChildren<QWidget*>()) {
-        const QString text = other->property("text").toString();
+        const QString text = captionOf(other);
         if (other != captioned && !text.isEmpty())
             QVERIFY2(QKeySequence::mnemonic(text) != QKeySequence::mnemonic(caption),
                      qPrintable(other->objectName()));
