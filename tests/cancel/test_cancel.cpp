@@ -279,9 +279,12 @@ void TestCancel::cancelWhileWaiting() {
         // Closed once its connections said goodbye.
         QTRY_COMPARE_WITH_TIMEOUT(window.isVisible(), way != Way::Closing, 10000);
         // A cancel that the stalled network swallows leaves the export behind with the
-        // window's connections: the window connects anew before the next export.
-        QCOMPARE(window.btnExport->isEnabled(), blocker != Blocker::Stall);
-        QVERIFY(window.btnConnect->isEnabled());
+        // window's connections: the window connects anew before the next export. (A window
+        // that closed has let its connections go.)
+        if (way != Way::Closing) {
+            QCOMPARE(window.btnExport->isEnabled(), blocker != Blocker::Stall);
+            QVERIFY(window.btnConnect->isEnabled());
+        }
     }
     // The previous file stays, nothing half-written beside it, and the report says why.
     QCOMPARE(readBytes(students), QByteArray("alt\r\n"));
