@@ -129,7 +129,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
             copyLines(file, earlierLines, *earlier, rowNumber);
         } else {
             current_ = {tableName,    sourceQuery, params, file.fileName(),
-                        schoolNumber, rowsToDo,    0,      {}};
+                        schoolNumber, rowsToDo,    0,      0};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
             source.open();
@@ -191,7 +191,8 @@ OIWriteExport::writtenFrom(const QString& tableName, const QString& sourceQuery,
 // A record line depends on nothing but its source row and the database (not on the school the
 // file is for): a file whose source query and parameters are those of a file written before by
 // this writer, such as an unfiltered table for the next school, gets that file's lines again.
-// They are not asked of the database a second time; the observer hears what it heard then.
+// They are not asked of the database a second time; the observer hears how many of them had
+// problems, which it heard one by one then.
 bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
     lines.setFileName(earlier.fileName);
     // Past its header, which the new file has already.
@@ -201,8 +202,8 @@ bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
 void OIWriteExport::copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier,
                               int& rowNumber) {
     file.copyFrom(lines, [this](int copied) { observer_.stillAt(copied); });
-    for (const LineProblem& problem : earlier.problems)
-        observer_.lineProblem(problem);
+    if (earlier.problemRows > 0)
+        observer_.problemsRepeated(earlier.problemRows, earlier.school);
     rowNumber = earlier.lines;
     observer_.rowsDone(rowNumber);
     if (observer_.cancelRequested())
@@ -210,7 +211,7 @@ void OIWriteExport::copyLines(ExportFile& file, QFile& lines, const WrittenFile&
 }
 
 void OIWriteExport::lineProblem(const LineProblem& problem) {
-    current_.problems.append(problem);
+    ++current_.problemRows;
     observer_.lineProblem(problem);
 }
 

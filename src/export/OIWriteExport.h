@@ -78,19 +78,20 @@ private:
         int school = 1;
         int rowsToDo = -1;
         int lines = 0;
-        QList<LineProblem> problems;
+        // Rows with problems: a copy tells their number, not the rows again.
+        int problemRows = 0;
     };
     const WrittenFile* writtenFrom(const QString& tableName, const QString& sourceQuery,
                                    const QList<db::QueryParam>& params) const;
     // Opens an earlier file at its first record line; false when it cannot be read.
     static bool openLines(const WrittenFile& earlier, QFile& lines);
-    // Writes the record lines of the earlier file into file, and tells the observer what it
-    // heard of them.
+    // Writes the record lines of the earlier file into file, and tells the observer how many of
+    // them had problems.
     void copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier, int& rowNumber);
     // The new file against the one it replaces; copied: the file whose lines it repeats.
     static FileChanges compare(FileComparison& comparison, const WrittenFile* copied,
                                const QString& fileName);
-    // Tells the observer of a problem line of the file being written, and keeps it for a copy.
+    // Tells the observer of a problem line of the file being written, and counts it for a copy.
     void lineProblem(const LineProblem& problem);
 
     Messenger& messenger_;

@@ -295,6 +295,7 @@ private slots:
     void changesAgainstTheEarlierFile_data();
     void changesAgainstTheEarlierFile();
     void fullExportComparesEveryFile();
+    void copiedFileListsItsProblemsOnce();
 };
 
 void TestReport::initTestCase() {
@@ -851,6 +852,33 @@ void TestReport::fullExportComparesEveryFile() {
     QVERIFY(again.exportAll(path, false));
     QCOMPARE(fileChanges(readText(path + ReportName), path),
              expected(u"0 neu, 0 entfallen, 0 geändert"_s));
+}
+
+void TestReport::copiedFileListsItsProblemsOnce() {
+    // Without "multiple Schulen" the second school's student file repeats the first's lines: its
+    // problem lines count again, but are listed once, for school 1.
+    const TestDatabase db = TestDatabase::sqlite(
+        u"reportCopiedProblems"_s,
+        allTables() + QStringList{u"update schueler set name_1 = 'A~B' where pu_id = 2"_s});
+    Connected connected(db);
+    QTemporaryDir out;
+    const QString path = out.path() + u'/';
+    RecordingMessenger messenger;
+    ExportCommands commands(connected.work, connected.rows, messenger);
+    QVERIFY(commands.exportSelected(path, u"schueler"_s, false));
+    QCOMPARE(commands.problemLines(), 2);
+    const QString report = readText(path + ReportName);
+    QCOMPARE(reportRows(report),
+             QStringList{u"  Zeile 3, pu_id 2: \"~\" als \"-\" geschrieben in \"A~B\""_s});
+    QCOMPARE(linesBetween(report, path + u"Schueler2.txt (Tabelle schueler, Schule 2 von 2)"_s,
+                          u"Ergebnis:"_s),
+             QStringList({u"Gegenüber der vorigen Fassung: keine vorige Fassung"_s,
+                          u"Probleme: dieselben Zeilen wie für Schule 1 (sie stehen dort einzeln)"_s,
+                          QString()}));
+    QVERIFY2(report.contains(u"  Schueler.txt (Schule 1 von 2): 4 Zeilen geschrieben, 1 mit "
+                             "Problemen\n  Schueler2.txt (Schule 2 von 2): 4 Zeilen geschrieben, 1 "
+                             "mit Problemen\n"_s),
+             qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestReport)
