@@ -45,6 +45,7 @@ public:
     bool isConnected() const { return connection_.isOpen(); }
     // Whether the driver holds every result whole in memory (Connection::holdsWholeResults()).
     bool holdsWholeResults() const { return connection_.holdsWholeResults(); }
+    bool holdsParameterisedResults() const { return connection_.holdsParameterisedResults(); }
     // A table's name as the database quotes identifiers.
     QString quotedIdentifier(const QString& name) const {
         return connection_.quotedIdentifier(name);

@@ -84,7 +84,15 @@ void OIWriteExport::WriteHeader(ExportFile& file, const QString& tableName, cons
     params.clear();
     if (table.filtered(severalSchools)) {
         sourceQuery = layout.schoolQuery;
-        params.append(db::QueryParam::text(schoolId));
+        // A school id that is a whole number goes into the text as the program writes the
+        // number: a statement without parameters streams on every driver, and the database may
+        // plan it by its index. Any other id is bound, as the text it is.
+        bool whole = false;
+        const qlonglong number = schoolId.toLongLong(&whole);
+        if (whole && QString::number(number) == schoolId)
+            sourceQuery.replace(u'?', QString::number(number));
+        else
+            params.append(db::QueryParam::text(schoolId));
     } else {
         sourceQuery = layout.sourceQuery;
     }

@@ -48,7 +48,9 @@ int SourceRows::count() {
     parts_.clear();
     nextPart_ = 0;
     int rows = -1;
-    if ((rows_.holdsWholeResults() || reading_.alwaysInParts) && cutIntoParts(rows))
+    const bool heldWhole = rows_.holdsWholeResults() ||
+                           (!params_.isEmpty() && rows_.holdsParameterisedResults());
+    if ((heldWhole || reading_.alwaysInParts) && cutIntoParts(rows))
         return rows;
     parts_.clear();
     // Only the progress display needs the number: a count the database refuses leaves the

@@ -10,8 +10,8 @@
 struct ExportLayout;
 
 // How a file's source query is read: whole, or in parts of its driving id's range where the
-// driver would hold the whole result in memory (MariaDB's), so that a table of any size is read
-// with memory that does not grow with it.
+// driver would hold the whole result in memory (MariaDB's always, SQLite's for a statement with
+// parameters), so that a table of any size is read with memory that does not grow with it.
 struct SourceReading {
     static constexpr int DefaultPartRows = 10000;
     // Rows a part holds at most, as far as rows of one id allow.
