@@ -30,10 +30,12 @@ public:
     // Writes text as it stands, without a line end.
     void write(const QString& text);
     void endLine();
-    void writeLine(const QString& line);
-    // Writes the rest of source as it stands; after each piece, progress hears how many lines
-    // were copied so far.
-    void copyFrom(QIODevice& source, const std::function<void(int lines)>& progress);
+    // The line's bytes as written, without the line end: valid until the next write.
+    QByteArrayView writeLine(const QString& line);
+    // Writes the rest of source as it stands, handing each piece to copied; after each piece,
+    // progress hears how many lines were copied so far.
+    void copyFrom(QIODevice& source, const std::function<void(QByteArrayView)>& copied,
+                  const std::function<void(int lines)>& progress);
     // Throws ExportError when the file cannot be written to its end.
     void commit();
 
@@ -41,6 +43,8 @@ public:
 
 private:
     void check(bool ok);
+    // Writes text, and gives its bytes.
+    QByteArrayView encoded(const QString& text);
 
     QString fileName_;
     QSaveFile file_;

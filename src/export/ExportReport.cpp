@@ -1,17 +1,14 @@
 #include "ExportReport.h"
 
 #include "FileProtection.h"
+#include "Spool.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -87,79 +84,6 @@ QString keyList(const QString& keyName, const QStringList& keys) {
 
 const QString ExportReport::FileName = QStringLiteral("Exportprotokoll.log");
 
-// Bytes appended one after the other and read again by their place: a temporary file without a
-// name (std::tmpfile: for its owner alone, gone with the process), written in pieces of 64 KB.
-// Without one (no temporary folder) the bytes stay in memory.
-class ExportReport::Spool {
-public:
-    Spool() : file_(std::tmpfile()) {}
-    ~Spool() {
-        if (file_)
-            std::fclose(file_);
-    }
-    Spool(const Spool&) = delete;
-    Spool& operator=(const Spool&) = delete;
-
-    qint64 size() const { return written_ + buffer_.size(); }
-    bool failed() const { return failed_; }
-
-    void append(const QByteArray& bytes) {
-        buffer_ += bytes;
-        if (file_ && buffer_.size() >= FlushBytes)
-            flush();
-    }
-
-    // Hands the bytes from at on, size of them, to take in pieces; false when they cannot be
-    // read or take refuses them.
-    template <typename Take> bool read(qint64 at, qint64 size, Take&& take) const {
-        if (failed_)
-            return false;
-        QByteArray piece;
-        while (size > 0 && at < written_) {
-            piece.resize(qsizetype(std::min<qint64>({size, written_ - at, FlushBytes})));
-            const ssize_t got = ::pread(fileno(file_), piece.data(), std::size_t(piece.size()), at);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            piece.resize(qsizetype(got));
-            if (!take(piece))
-                return false;
-            at += got;
-            size -= got;
-        }
-        if (size <= 0)
-            return true;
-        return take(QByteArray::fromRawData(buffer_.constData() + (at - written_), qsizetype(size)));
-    }
-
-private:
-    static constexpr qint64 FlushBytes = 64 * 1024;
-
-    void flush() {
-        const char* data = buffer_.constData();
-        qsizetype left = buffer_.size();
-        while (left > 0 && !failed_) {
-            const ssize_t done = ::write(fileno(file_), data, std::size_t(left));
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0) {
-                failed_ = true;
-                break;
-            }
-            data += done;
-            left -= qsizetype(done);
-            written_ += done;
-        }
-        buffer_.clear();
-    }
-
-    std::FILE* file_;
-    QByteArray buffer_;
-    qint64 written_ = 0;
-    bool failed_ = false;
-};
-
 ExportReport::ExportReport() : spool_(std::make_unique<Spool>()) {}
 
 ExportReport::~ExportReport() = default;
@@ -174,7 +98,8 @@ void ExportReport::append(const QString& text) {
 
 template <typename Take> bool ExportReport::forEachPart(Take&& take) const {
     for (const Piece& piece : pieces_) {
-        if (piece.at < 0 ? !take(piece.text.toUtf8()) : !spool_->read(piece.at, piece.size, take))
+        if (piece.at < 0 ? !take(QByteArrayView(piece.text.toUtf8()))
+                         : !spool_->read(piece.at, piece.size, take))
             return false;
     }
     return true;
@@ -182,7 +107,7 @@ template <typename Take> bool ExportReport::forEachPart(Take&& take) const {
 
 QString ExportReport::text() const {
     QByteArray bytes;
-    forEachPart([&](const QByteArray& part) {
+    forEachPart([&](QByteArrayView part) {
         bytes += part;
         return true;
     });
@@ -450,7 +375,7 @@ bool ExportReport::write(const QString& fileName) const {
     if (!FileProtection::open(file, FileProtection::exportMode()))
         return false;
     const bool whole = forEachPart(
-        [&](const QByteArray& part) { return file.write(part) == part.size(); });
+        [&](QByteArrayView part) { return file.write(part.data(), part.size()) == part.size(); });
     if (!whole || spool_->failed()) {
         file.cancelWriting();
         return false;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class Spool;
+
 // The export report: for every export command an overview of the files it wrote with their line
 // counts; then for each file what it changed against the file it replaced, its problems grouped
 // by what is to be mended (most frequent first), and every row that did not go through cleanly
@@ -72,7 +74,6 @@ private:
         QList<LineProblem> first;
     };
 
-    class Spool;
     // A part of the report: a text, or a stretch of the spool's bytes.
     struct Piece {
         QString text;

@@ -9,6 +9,8 @@
 #include "RowOrder.h"
 #include "SourceRows.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -76,11 +78,16 @@ QString OIWriteExport::exportFileName(const QString& exportPath, const QString& 
 void OIWriteExport::WriteHeader(ExportFile& file, const QString& tableName, const QString& schoolId,
                                 bool severalSchools, QString& sourceQuery,
                                 QList<db::QueryParam>& params) {
-    const ExportTable& table = tableFor(tableName);
-    const ExportLayout& layout = table.layout();
-    for (const QString& chunk : layout.headerChunks)
+    for (const QString& chunk : tableFor(tableName).layout().headerChunks)
         file.write(chunk);
     file.endLine();
+    sourceOf(tableName, schoolId, severalSchools, sourceQuery, params);
+}
+
+void OIWriteExport::sourceOf(const QString& tableName, const QString& schoolId, bool severalSchools,
+                             QString& sourceQuery, QList<db::QueryParam>& params) {
+    const ExportTable& table = tableFor(tableName);
+    const ExportLayout& layout = table.layout();
     params.clear();
     if (table.filtered(severalSchools)) {
         sourceQuery = layout.schoolQuery;
@@ -105,7 +112,19 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     const ExportTable& table = tableFor(tableName);
     if (observer_.cancelRequested())
         throw ExportCancelled();
-    ExportFile file(exportFileName(exportPath, tableName, schoolNumber));
+    const QString fileName = exportFileName(exportPath, tableName, schoolNumber);
+    {
+        QString sourceQuery;
+        QList<db::QueryParam> params;
+        sourceOf(tableName, schoolId, severalSchools, sourceQuery, params);
+        const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
+        if (earlier && earlier->fileName == fileName &&
+            QFileInfo(fileName).size() == earlier->bytes) {
+            repeatInPlace(*earlier, schoolNumber);
+            return true;
+        }
+    }
+    ExportFile file(fileName);
     if (!file.open()) {
         observer_.fileNotCreated(file.fileName());
         messenger_.show(Messenger::Kind::Error, CannotCreateMessage);
@@ -134,7 +153,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, rowsToDo});
         started = true;
         if (earlier) {
-            copyLines(file, earlierLines, *earlier, rowNumber);
+            copyLines(file, earlierLines, *earlier, rowNumber, comparison);
         } else {
             current_ = {tableName,    sourceQuery, params, file.fileName(),
                         schoolNumber, rowsToDo,    0,      0};
@@ -154,6 +173,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         file.commit();
         if (!earlier) {
             current_.lines = rowNumber;
+            current_.bytes = QFileInfo(file.fileName()).size();
             written_.append(std::move(current_));
         }
     } catch (...) {
@@ -180,8 +200,6 @@ FileChanges OIWriteExport::compare(FileComparison& comparison, const WrittenFile
         same.earlierSchool = copied->school;
         return same;
     }
-    if (copied && !comparison.addLinesOf(copied->fileName))
-        return comparison.notCompared(FileChanges::Against::Unreadable);
     return comparison.compareWith(fileName);
 }
 
@@ -208,14 +226,33 @@ bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
 }
 
 void OIWriteExport::copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier,
-                              int& rowNumber) {
-    file.copyFrom(lines, [this](int copied) { observer_.stillAt(copied); });
+                              int& rowNumber, FileComparison& comparison) {
+    // The lines are compared as they are copied (for a file of another name: the next school's
+    // student file).
+    file.copyFrom(
+        lines, [&](QByteArrayView bytes) { comparison.addBytes(bytes); },
+        [this](int copied) { observer_.stillAt(copied); });
     if (earlier.problemRows > 0)
         observer_.problemsRepeated(earlier.problemRows, earlier.school);
     rowNumber = earlier.lines;
     observer_.rowsDone(rowNumber);
     if (observer_.cancelRequested())
         throw ExportCancelled();
+}
+
+void OIWriteExport::repeatInPlace(const WrittenFile& earlier, int schoolNumber) {
+    observer_.fileStarted({earlier.fileName, earlier.tableName, schoolNumber, 1, earlier.rowsToDo});
+    if (earlier.problemRows > 0)
+        observer_.problemsRepeated(earlier.problemRows, earlier.school);
+    observer_.rowsDone(earlier.lines);
+    FileChanges same;
+    same.against = FileChanges::Against::SameExport;
+    same.earlierSchool = earlier.school;
+    const ExportTable& table = tableFor(earlier.tableName);
+    same.keyColumn = table.fileKeyColumn;
+    same.keyName = table.fileKeyName;
+    observer_.fileCompared(same);
+    observer_.fileFinished(earlier.lines);
 }
 
 void OIWriteExport::lineProblem(const LineProblem& problem) {
@@ -253,8 +290,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
             work.forgetLookups(db::Reuse::ForRow);
             notes.startLine();
             const QString line = layout.build(ovd, work, row, rowNumber);
-            file.writeLine(line);
-            comparison.addLine(line);
+            comparison.addLine(file.writeLine(line));
             const QString key = rowKey(row, keyColumn);
             if (!notes.failure().isEmpty())
                 lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});
