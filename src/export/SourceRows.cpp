@@ -114,21 +114,24 @@ bool SourceRows::cutIntoParts(int& rows) {
 void SourceRows::openPart(const Part& part) {
     const QString& id = layout_.rowOrder;
     QList<db::QueryParam> params = params_;
-    QString condition;
     if (part.withoutId) {
-        condition = id + QStringLiteral(" is null");
+        rows_.open(layout_.orderedQuery(restricted(sourceQuery_, id + QStringLiteral(" is null"))),
+                   params);
+    } else if (part.first.isEmpty()) {
+        rows_.open(restricted(sourceQuery_, id + QStringLiteral(" is not null")) +
+                       QStringLiteral(" order by ") + id,
+                   params);
     } else {
-        condition = QStringLiteral("%1 >= ? and %1 <= ?").arg(id);
         params << db::QueryParam::number(part.first) << db::QueryParam::number(part.last);
+        rows_.open(layout_.orderedQuery(
+                       restricted(sourceQuery_, QStringLiteral("%1 >= ? and %1 <= ?").arg(id))),
+                   params);
     }
-    rows_.open(layout_.orderedQuery(restricted(sourceQuery_, condition)), params);
 }
 
 void SourceRows::open() {
-    if (parts_.empty()) {
-        rows_.open(layout_.orderedQuery(sourceQuery_), params_);
-        return;
-    }
+    if (parts_.empty())
+        parts_ = {Part{true, {}, {}}, Part{}};
     nextPart_ = 0;
     openPart(parts_[nextPart_++]);
 }

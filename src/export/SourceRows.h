@@ -21,10 +21,12 @@ struct SourceReading {
 };
 
 // The rows of one export file's source query in the file's order (ExportLayout::orderedQuery):
-// counted on the work query, then read block by block on the row query. Where it is read in
-// parts, the driving ids are read first (which also counts the rows), every part is one more
-// statement over a range of whole ids ("X >= ? and X <= ?", the rows without id first), and the
-// parts follow each other in the same order as one statement would give.
+// counted on the work query, then read block by block on the row query, the rows without id
+// first ("X is null"), then the others ordered by their id alone ("X is not null order by X"),
+// which a database with an index on the id hands out as it reads them, without sorting the whole
+// result first. Where it is read in parts, the driving ids are read first (which also counts the
+// rows), every part is one more statement over a range of whole ids ("X >= ? and X <= ?"), and
+// the parts follow each other in the same order as one statement would give.
 class SourceRows {
 public:
     SourceRows(db::QueryDataSet& work, db::QueryDataSet& rows, const ExportLayout& layout,
@@ -44,7 +46,7 @@ public:
 private:
     struct Part {
         bool withoutId = false;
-        QString first;
+        QString first; // empty, with last: every row with an id
         QString last;
     };
     // Reads the driving ids in order and cuts them into parts; false (read whole) when an id is
