@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+
 ExportFile::ExportFile(const QString& fileName) : fileName_(fileName), file_(fileName) {}
 
 bool ExportFile::open() {
@@ -43,6 +45,7 @@ void ExportFile::write(const QString& text) {
 
 void ExportFile::endLine() {
     check(file_.write("\r\n", 2) == 2);
+    writtenBack();
 }
 
 QByteArrayView ExportFile::writeLine(const QString& line) {
@@ -62,11 +65,30 @@ void ExportFile::copyFrom(QIODevice& source, const std::function<void(QByteArray
             throw ExportError(QStringLiteral("Die Datei %1 konnte nicht gelesen werden: %2")
                                   .arg(fileName_, source.errorString()));
         check(file_.write(chunk) == chunk.size());
+        writtenBack();
         if (copied)
             copied(chunk);
         lines += int(chunk.count('\n'));
         progress(lines);
     }
+}
+
+void ExportFile::writtenBack() {
+    constexpr qint64 Bytes = 8 << 20;
+    const qint64 at = file_.pos();
+    if (at - writtenBackTo_ < Bytes || !file_.flush())
+        return;
+    // Starts writing back the new bytes and waits for those before them, so that never more
+    // than two pieces are on their way when the commit syncs; where the kernel cannot, the
+    // commit syncs all as before.
+    const int fd = file_.handle();
+    ::sync_file_range(fd, writtenBackTo_, at - writtenBackTo_, SYNC_FILE_RANGE_WRITE);
+    if (waitedTo_ < writtenBackTo_)
+        ::sync_file_range(fd, waitedTo_, writtenBackTo_ - waitedTo_,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER);
+    waitedTo_ = writtenBackTo_;
+    writtenBackTo_ = at;
 }
 
 void ExportFile::commit() {

@@ -43,10 +43,15 @@ public:
 
 private:
     void check(bool ok);
+    // Starts writing back what was written since the last time, every few megabytes: the commit
+    // then waits for a few megabytes to reach the disk, not for the whole file.
+    void writtenBack();
     // Writes text, and gives its bytes.
     QByteArrayView encoded(const QString& text);
 
     QString fileName_;
     QSaveFile file_;
     QByteArray bytes_;
+    qint64 writtenBackTo_ = 0;
+    qint64 waitedTo_ = 0;
 };

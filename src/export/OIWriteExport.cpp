@@ -268,8 +268,11 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     BlockLookups lookups(layout, work, lookupsAhead_, observer_);
     // Blocks read, and their lookups asked, whose lines are not written yet.
     std::deque<QList<db::RowSnapshot>> blocks;
+    // The first block is small, so that the first lines follow soon after the file starts.
+    int blockRows = qMax(blockRows_ / 10, 1);
     const auto readBlock = [&] {
-        QList<db::RowSnapshot> block = readAhead(rows, blockRows_, layout.rowOrderColumn());
+        QList<db::RowSnapshot> block = readAhead(rows, blockRows, layout.rowOrderColumn());
+        blockRows = blockRows_;
         if (block.isEmpty())
             return false;
         lookups.ask(block);
