@@ -321,10 +321,10 @@ int QueryDataSet::columnIndex(QStringView name) const {
     return columns_->requiredIndexOf(name);
 }
 
-QString QueryDataSet::field(QStringView name) const {
+const QString& QueryDataSet::field(QStringView name) const {
     const int index = columnIndex(name);
     if (eof())
-        return {}; // a lookup that found no row reads every column as empty
+        return empty(); // a lookup that found no row reads every column as empty
     if (buffered_)
         return rows_[rowPos_][index];
     return statement_->value(index);

@@ -102,7 +102,7 @@ public:
     // The number of rows of the whole result, also of rows already passed.
     int recordCount();
 
-    QString field(QStringView name) const override;
+    const QString& field(QStringView name) const override;
     QStringList fieldNames() const;
     RowSnapshot snapshot() const;
 
