@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 #include <vector>
 
 struct ExportLayout;
@@ -49,9 +51,18 @@ private:
         QString first; // empty, with last: every row with an id
         QString last;
     };
-    // Reads the driving ids in order and cuts them into parts; false (read whole) when an id is
-    // no whole number, whose range the database might compare otherwise.
+    // Counts the rows per range of the driving ids and cuts them into parts; false (read whole)
+    // when an id is no whole number, whose range the database might compare otherwise.
     bool cutIntoParts(int& rows);
+    struct Bucket {
+        qlonglong low = 0;
+        qlonglong high = 0;
+        int rows = 0;
+    };
+    // The rows of from between low and high per bucket of width ids, in the order of their ids;
+    // none when the database refuses, or an id is no whole number.
+    std::optional<std::vector<Bucket>> buckets(const QString& from, qlonglong low,
+                                               qlonglong high, qlonglong width);
     void openPart(const Part& part);
 
     db::QueryDataSet& work_;
