@@ -12,8 +12,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -149,7 +151,15 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         if (earlier && !openLines(*earlier, earlierLines))
             earlier = nullptr;
         SourceRows source(work, rows, layout, sourceQuery, params, sourceReading_);
-        const int rowsToDo = earlier ? earlier->rowsToDo : source.count();
+        // A count that keeps the file waiting moves the progress display: the file is started
+        // with its rows unknown first.
+        const auto counting = [&] {
+            if (!started)
+                observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, -1});
+            started = true;
+            observer_.stillAt(0);
+        };
+        const int rowsToDo = earlier ? earlier->rowsToDo : countRows(source, counting);
         observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, rowsToDo});
         started = true;
         if (earlier) {
@@ -189,6 +199,37 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     observer_.fileFinished(rowNumber);
     returnFreedMemory();
     return true;
+}
+
+int OIWriteExport::countRows(SourceRows& source, const std::function<void()>& waiting) {
+    LookaheadLane* lane = nullptr;
+    if (lookupsAhead_) {
+        for (const auto& candidate : lookupsAhead_->lanes()) {
+            if (candidate->ready()) {
+                lane = candidate.get();
+                break;
+            }
+        }
+    }
+    if (!lane)
+        return source.count();
+    // The lane's thread counts on a copy of its own, which outlives this call where a cancel
+    // ends it early; a stop reaches its statement as any of the export.
+    const auto counted = std::make_shared<SourceRows>(source);
+    const auto rows = std::make_shared<int>(-1);
+    lane->start([counted, rows, &data = lane->data()] { *rows = counted->countOn(data); });
+    try {
+        while (!lane->waitFor(std::chrono::milliseconds(CountWaitMs)))
+            waiting();
+    } catch (...) {
+        lane->stop();
+        throw;
+    }
+    // A lane that failed costs the count nothing: it is asked on the work query.
+    if (lane->takeFailure())
+        return source.count();
+    source.takeCountOf(*counted);
+    return *rows;
 }
 
 FileChanges OIWriteExport::compare(FileComparison& comparison, const WrittenFile* copied,

@@ -96,6 +96,10 @@ private:
     // The same file again, still as it was written (an unfiltered file of one name for every
     // school): nothing is written, the observer hears what a copy would tell.
     void repeatInPlace(const WrittenFile& earlier, int schoolNumber);
+    // The rows of the source, counted on an extra connection where one is free, while waiting()
+    // runs every CountWaitMs; on the work query otherwise.
+    static constexpr int CountWaitMs = 50;
+    int countRows(SourceRows& source, const std::function<void()>& waiting);
     // The new file against the one it replaces; copied: the file whose lines it repeats.
     static FileChanges compare(FileComparison& comparison, const WrittenFile* copied,
                                const QString& fileName);

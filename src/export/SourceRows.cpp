@@ -48,6 +48,11 @@ QString SourceRows::countQuery(const QString& sourceQuery) {
 }
 
 int SourceRows::count() {
+    return countOn(work_);
+}
+
+int SourceRows::countOn(db::QueryDataSet& data) {
+    counter_ = &data;
     parts_.clear();
     nextPart_ = 0;
     int rows = -1;
@@ -60,14 +65,14 @@ int SourceRows::count() {
     // export to the source query itself.
     rows = -1;
     db::failureOf([&] {
-        work_.lookup(countQuery(sourceQuery_), params_);
+        counter_->lookup(countQuery(sourceQuery_), params_);
         bool ok = false;
-        const int n = work_.field(u"n").toInt(&ok);
+        const int n = counter_->field(u"n").toInt(&ok);
         if (ok)
             rows = n;
     });
     // No cursor outlives its work.
-    work_.close();
+    counter_->close();
     return rows;
 }
 
@@ -85,14 +90,14 @@ SourceRows::buckets(const QString& from, qlonglong low, qlonglong high, qlonglon
     std::vector<Bucket> found;
     bool wholeNumbers = true;
     const std::optional<QString> failure = db::failureOf([&] {
-        for (work_.lookup(sql, params_); !work_.eof() && wholeNumbers; work_.next()) {
-            const QString lo = work_.field(u"lo");
-            const QString hi = work_.field(u"hi");
+        for (counter_->lookup(sql, params_); !counter_->eof() && wholeNumbers; counter_->next()) {
+            const QString lo = counter_->field(u"lo");
+            const QString hi = counter_->field(u"hi");
             wholeNumbers = isWholeNumber(lo) && isWholeNumber(hi);
-            found.push_back({lo.toLongLong(), hi.toLongLong(), work_.field(u"n").toInt()});
+            found.push_back({lo.toLongLong(), hi.toLongLong(), counter_->field(u"n").toInt()});
         }
     });
-    work_.close();
+    counter_->close();
     if (failure || !wholeNumbers)
         return std::nullopt;
     std::sort(found.begin(), found.end(),
@@ -113,16 +118,16 @@ bool SourceRows::cutIntoParts(int& rows) {
     QString high;
     int withoutId = 0;
     const std::optional<QString> failure = db::failureOf([&] {
-        work_.lookup(QStringLiteral("select min(%1) as lo, max(%1) as hi, count(*) - count(%1) as "
+        counter_->lookup(QStringLiteral("select min(%1) as lo, max(%1) as hi, count(*) - count(%1) as "
                                     "nulls ")
                              .arg(id) +
                          from,
                      params_);
-        low = work_.field(u"lo");
-        high = work_.field(u"hi");
-        withoutId = work_.field(u"nulls").toInt();
+        low = counter_->field(u"lo");
+        high = counter_->field(u"hi");
+        withoutId = counter_->field(u"nulls").toInt();
     });
-    work_.close();
+    counter_->close();
     if (failure)
         return false;
     rows = withoutId;

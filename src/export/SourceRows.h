@@ -36,6 +36,13 @@ public:
 
     // The rows to do; -1 when the database does not count them (only the progress needs them).
     int count();
+    // The same, asked on another data set of the same database (an extra connection's, whose
+    // thread runs it on a copy of this object), and the parts it cut taken from that copy.
+    int countOn(db::QueryDataSet& data);
+    void takeCountOf(SourceRows& counted) {
+        parts_ = std::move(counted.parts_);
+        nextPart_ = 0;
+    }
     // Runs the (first part of the) source query on the row query.
     void open();
     // Up to count rows, and the rest of the last row's id (together), moving past them; fewer
@@ -72,5 +79,6 @@ private:
     QList<db::QueryParam> params_;
     SourceReading reading_;
     std::vector<Part> parts_;
+    db::QueryDataSet* counter_ = &work_;
     std::size_t nextPart_ = 0;
 };
