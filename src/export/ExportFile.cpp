@@ -74,7 +74,7 @@ void ExportFile::copyFrom(QIODevice& source, const std::function<void(QByteArray
 }
 
 void ExportFile::writtenBack() {
-    constexpr qint64 Bytes = 8 << 20;
+    constexpr qint64 Bytes = 4 << 20;
     const qint64 at = file_.pos();
     if (at - writtenBackTo_ < Bytes || !file_.flush())
         return;

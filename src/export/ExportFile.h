@@ -43,7 +43,7 @@ public:
 
 private:
     void check(bool ok);
-    // Starts writing back what was written since the last time, every few megabytes: the commit
+    // Starts writing back what was written since the last time, every 4 MB: the commit
     // then waits for a few megabytes to reach the disk, not for the whole file.
     void writtenBack();
     // Writes text, and gives its bytes.
