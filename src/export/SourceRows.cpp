@@ -56,8 +56,8 @@ int SourceRows::countOn(db::QueryDataSet& data) {
     parts_.clear();
     nextPart_ = 0;
     int rows = -1;
-    const bool heldWhole = rows_.holdsWholeResults() ||
-                           (!params_.isEmpty() && rows_.holdsParameterisedResults());
+    const bool heldWhole =
+        rows_.holdsWholeResults() || (!params_.isEmpty() && rows_.holdsParameterisedResults());
     if ((heldWhole || reading_.alwaysInParts) && cutIntoParts(rows))
         return rows;
     parts_.clear();
@@ -118,11 +118,10 @@ bool SourceRows::cutIntoParts(int& rows) {
     QString high;
     int withoutId = 0;
     const std::optional<QString> failure = db::failureOf([&] {
-        counter_->lookup(QStringLiteral("select min(%1) as lo, max(%1) as hi, count(*) - count(%1) as "
-                                    "nulls ")
-                             .arg(id) +
-                         from,
-                     params_);
+        const QString bounds =
+            QStringLiteral("select min(%1) as lo, max(%1) as hi, count(*) - count(%1) as nulls ")
+                .arg(id);
+        counter_->lookup(bounds + from, params_);
         low = counter_->field(u"lo");
         high = counter_->field(u"hi");
         withoutId = counter_->field(u"nulls").toInt();

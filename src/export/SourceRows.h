@@ -68,8 +68,8 @@ private:
     };
     // The rows of from between low and high per bucket of width ids, in the order of their ids;
     // none when the database refuses, or an id is no whole number.
-    std::optional<std::vector<Bucket>> buckets(const QString& from, qlonglong low,
-                                               qlonglong high, qlonglong width);
+    std::optional<std::vector<Bucket>> buckets(const QString& from, qlonglong low, qlonglong high,
+                                               qlonglong width);
     void openPart(const Part& part);
 
     db::QueryDataSet& work_;

@@ -34,8 +34,8 @@ bool Spool::read(qint64 at, qint64 size, char* target) const {
     if (failed_ || at < 0 || size < 0 || at + size > this->size())
         return false;
     while (size > 0 && at < written_) {
-        const ssize_t got = ::pread(fileno(file_), target,
-                                    std::size_t(std::min(size, written_ - at)), off_t(at));
+        const ssize_t got =
+            ::pread(fileno(file_), target, std::size_t(std::min(size, written_ - at)), off_t(at));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

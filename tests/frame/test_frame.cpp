@@ -388,8 +388,9 @@ void TestFrame::nextSchoolGetsTheSameLines() {
     QCOMPARE(log.files.size(), 2);
     QCOMPARE(log.files[0].size(), 3); // the name, the school with "~" and line breaks, its count
     if (firstFileKept)
-        QCOMPARE(log.files[1], QStringList({log.files[0][0], QStringLiteral("1 rows as for school 1"),
-                                            log.files[0][2]}));
+        QCOMPARE(log.files[1],
+                 QStringList(
+                     {log.files[0][0], QStringLiteral("1 rows as for school 1"), log.files[0][2]}));
     else
         QCOMPARE(log.files[1], log.files[0]);
 }
