@@ -27,7 +27,7 @@ bool writeDemoScript(const DemoOptions& options, QIODevice& device) {
     output.write("-- Orvandis demo database: " + number(options.students) + " students, " +
                  number(options.schools) + " schools, seed " +
                  QByteArray::number(static_cast<qulonglong>(options.seed)) + ", dialect " +
-                 dialectName(options.dialect) + ".\n");
+                 dialectName(options.dialect) + (options.dense ? ", dense" : "") + ".\n");
     output.write("-- Made by orvandis-demo-db; the same options give the same script.\n");
     if (options.dialect == Dialect::PostgreSql)
         output.write("SET client_encoding = 'UTF8';\n");

@@ -16,6 +16,9 @@ struct DemoOptions {
     // With the schema the script drops and creates the tables first and builds the indexes
     // after the rows; without it the script holds the rows alone.
     bool withSchema = true;
+    // Another shape of database: more related persons, school records and media per student
+    // (a district's data rather than one school's); off, the script is the demo's.
+    bool dense = false;
 };
 
 // Writes the demo database as one SQL script whose rows load in one transaction. The same

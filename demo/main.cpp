@@ -62,7 +62,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("no-schema"),
         QStringLiteral("Rows only: no DROP, CREATE TABLE or CREATE INDEX, for a database that "
                        "already holds the schema."));
-    parser.addOptions({students, schools, seed, dialect, out, noSchema});
+    const QCommandLineOption dense(
+        QStringLiteral("dense"),
+        QStringLiteral("Another shape of data: more related persons, school records and media "
+                       "per student."));
+    parser.addOptions({students, schools, seed, dialect, out, noSchema, dense});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
@@ -91,6 +95,7 @@ int main(int argc, char* argv[]) {
     else
         return usageError(QStringLiteral("--dialect takes sqlite, postgresql or mariadb"));
     options.withSchema = !parser.isSet(noSchema);
+    options.dense = parser.isSet(dense);
 
     const QString path = parser.value(out);
     if (path == QLatin1String("-")) {

@@ -9,7 +9,9 @@
 --
 -- There are no primary keys, NOT NULL or foreign key constraints: the export only reads, and
 -- test databases must be able to hold the broken rows that real data brings (a student
--- without pu_id, an address id that names no row). The indexes are those of the lookup keys.
+-- without pu_id, an address id that names no row). The indexes are those of the lookup keys;
+-- the school filter's carries the student's id too, so that a school's students are read in
+-- their order without a sort.
 --
 -- Portable SQL for SQLite, PostgreSQL and MariaDB: one statement per line-final semicolon,
 -- comment lines only between statements.
@@ -237,7 +239,7 @@ CREATE INDEX ix_schule_sc_id ON schule (sc_id);
 CREATE INDEX ix_adresse_ad_id ON adresse (ad_id);
 CREATE INDEX ix_adresse_pu_id ON adresse (pu_id);
 CREATE INDEX ix_schueler_pu_id ON schueler (pu_id);
-CREATE INDEX ix_schueler_akt_sc_id ON schueler (akt_sc_id);
+CREATE INDEX ix_schueler_akt_sc_id ON schueler (akt_sc_id, pu_id);
 CREATE INDEX ix_schue_sj_pj_id ON schue_sj (pj_id);
 CREATE INDEX ix_schue_sj_pu_id ON schue_sj (pu_id);
 CREATE INDEX ix_schue_sc_pu_id ON schue_sc (pu_id);

@@ -102,7 +102,9 @@ Address relative(Random& random, Role role, const StudentDraft& student, const A
 void writeRelatedPersons(GeneratorContext& context, const StudentDraft& student,
                          const Address& home) {
     Random& random = context.random;
-    const int count = relatedPersonCount(random, student.adult);
+    // The dense shape adds two to four persons (grandparents, guardians, offices) to each.
+    const int count = relatedPersonCount(random, student.adult) +
+                      (context.options.dense ? random.between(2, 4) : 0);
     const bool motherFirst = random.percent(55);
     for (int i = 0; i < count; ++i) {
         Role role = Role::Other;

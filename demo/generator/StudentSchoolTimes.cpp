@@ -55,6 +55,11 @@ void writeSchoolTimes(GeneratorContext& context, const StudentDraft& student) {
     const QDate entry = newcomer ? schoolStart(CurrentYear + 1) : schoolStart(entryYear);
     if (random.percent(programme != nullptr ? 55 : 4))
         writeEarlierSchool(context, student, entryYear, resettlerCode);
+    // The dense shape: a longer history of schools, one to three records more.
+    if (context.options.dense) {
+        for (int i = random.between(1, 3); i > 0; --i)
+            writeEarlierSchool(context, student, entryYear - i, resettlerCode);
+    }
 
     // Leavers left this summer or early this school year, a few others leave next summer.
     QDate exit;

@@ -49,7 +49,19 @@ ColumnIndex::ColumnIndex(QStringList names, QList<ValueOrder> orders)
         byLowerName_.insert(names_[i].toLower(), int(i));
 }
 
+const std::shared_ptr<const ColumnIndex>& ColumnIndex::ofUnasked() {
+    static const std::shared_ptr<const ColumnIndex> unasked = [] {
+        auto columns = std::make_shared<ColumnIndex>();
+        columns->anyName_ = true;
+        return std::shared_ptr<const ColumnIndex>(std::move(columns));
+    }();
+    return unasked;
+}
+
 int ColumnIndex::indexOf(QStringView name) const {
+    // Column 0 of no row: empty.
+    if (anyName_)
+        return 0;
     // The record builders read the same few names of the same few results for every row, each
     // named by a literal of the code: the column of a name found once is kept per result shape,
     // literal and thread, so that a row's reads need no hashing of names. What the memory of the

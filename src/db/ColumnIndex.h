@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
+
 namespace db {
 
 // The columns of a result: their names in order, each name's column found case-insensitively,
@@ -19,6 +21,9 @@ public:
     ColumnIndex();
     // orders: one per column; missing ones are Text.
     explicit ColumnIndex(QStringList names, QList<ValueOrder> orders = {});
+    // The columns of a lookup that was not asked (its key matches no row): it has no row, and
+    // every name reads as empty.
+    static const std::shared_ptr<const ColumnIndex>& ofUnasked();
 
     const QStringList& names() const { return names_; }
     int size() const { return int(names_.size()); }
@@ -34,6 +39,7 @@ private:
     QStringList names_;
     QList<ValueOrder> orders_;
     QHash<QString, int> byLowerName_;
+    bool anyName_ = false;
     // Tells this set of columns from every other of the process (a new one may take the memory of
     // one gone).
     quint64 shape_ = 0;

@@ -244,6 +244,7 @@ void Connection::open(const QString& connectionString) {
     // UTF-8 connection (the driver's character set may be any other, its DSN key CHARSET, which
     // it alone converts right).
     holdsWholeResults_ = driver == Driver::MariaDb;
+    holdsParameterisedResults_ = holdsWholeResults_ || driver == Driver::Sqlite;
     textsAsUtf8_ =
         driver == Driver::Sqlite ||
         (driver == Driver::MariaDb &&

@@ -58,6 +58,9 @@ public:
     // Whether the driver holds every result whole in memory, whatever it is told: MariaDB's (3.1)
     // has no way to stream. A large result is then better read in parts.
     bool holdsWholeResults() const { return holdsWholeResults_; }
+    // Whether it holds the whole result of a statement with parameters: SQLite's steps through a
+    // result (StepAPI) only where the statement has none.
+    bool holdsParameterisedResults() const { return holdsParameterisedResults_; }
 
     // A table's name as the database quotes identifiers ("schue_sc" → "\"schue_sc\"").
     QString quotedIdentifier(const QString& name) const;
@@ -73,6 +76,7 @@ private:
     bool declareFetch_ = false;
     bool textsAsUtf8_ = false;
     bool holdsWholeResults_ = false;
+    bool holdsParameterisedResults_ = false;
     bool asksAgainWhenLocked_ = false;
     bool freesToClose_ = false;
     QString identifierQuote_;

@@ -107,14 +107,6 @@ void LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringLis
     }
 }
 
-void LookupCache::rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
-                                 const std::shared_ptr<const ColumnIndex>& columns) {
-    const int answer = int(prefetched_.answers_.size());
-    prefetched_.answers_.push_back({columns, {}});
-    for (const QString& key : keys)
-        prefetched_.keys_.insert(LookupKey(lookup, key), {answer, 0, 0});
-}
-
 std::optional<LookupRows> LookupCache::findPrefetched(const LookupKey& key) const {
     const auto it = prefetched_.keys_.constFind(key);
     if (it == prefetched_.keys_.constEnd())
@@ -164,15 +156,8 @@ void LookupCache::carry(const KeyedLookup& lookup, Carrying& carrying, const Loo
         stopCarrying(lookup, carrying);
         return;
     }
-    if (!carrying.columns)
-        carrying.columns = answer.columns;
     carried_.insert(key, Remembered{answer.columns, answer.rows.mid(begin, count)});
     ++carrying.keys;
-}
-
-std::shared_ptr<const ColumnIndex> LookupCache::carriedColumns(const KeyedLookup& lookup) const {
-    const auto it = carrying_.constFind(&lookup);
-    return it == carrying_.constEnd() ? nullptr : it->columns;
 }
 
 void LookupCache::stopCarrying(const KeyedLookup& lookup, Carrying& carrying) {

@@ -70,9 +70,6 @@ public:
     void rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
                             const std::shared_ptr<const ColumnIndex>& columns,
                             QList<QStringList> rows);
-    // Keeps no rows for keys that bind as NULL, with the columns of the lookup's answer.
-    void rememberNoRows(const KeyedLookup& lookup, const QStringList& keys,
-                        const std::shared_ptr<const ColumnIndex>& columns);
     // The rows of a key asked ahead; nothing when the key was not.
     std::optional<LookupRows> findPrefetched(const LookupKey& key) const;
 
@@ -81,8 +78,6 @@ public:
     // ahead as one answer, and the keys left are given back to be asked. A lookup whose keys
     // rarely come again (a row's own id) is no longer carried.
     QStringList reuseCarried(const KeyedLookup& lookup, const QStringList& keys);
-    // The columns of the lookup's carried answers; none when nothing was carried.
-    std::shared_ptr<const ColumnIndex> carriedColumns(const KeyedLookup& lookup) const;
 
     // Forgets the rows of this scope (ForExport: all of them, also those asked ahead and
     // carried).
@@ -103,7 +98,6 @@ private:
         bool off = false;
         int calls = 0;
         qsizetype keys = 0;
-        std::shared_ptr<const ColumnIndex> columns;
     };
     // Carries a key's stretch of an answer just asked ahead into the next blocks.
     void carry(const KeyedLookup& lookup, Carrying& carrying, const LookupKey& key,

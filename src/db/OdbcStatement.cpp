@@ -353,7 +353,10 @@ bool OdbcStatement::fetch() {
         }
     }
     if (r == SQL_NO_DATA) {
-        closeCursor();
+        // At its end the statement holds nothing in the database (SQLite's ended its read with
+        // its last step): it stays prepared, with its parameters bound, for the next execution.
+        cursorOpen_ = false;
+        SQLFreeStmt(handle_, SQL_CLOSE);
         return false;
     }
     check(r, u"nächste Zeile nicht lesbar");

@@ -33,7 +33,8 @@ public:
     // Binds the parameters and executes; the cursor then stands before the first row.
     void execute(const QList<QueryParam>& params);
     // Moves to the next row; false at the end of the result, whose cursor is then closed (which
-    // also lets the driver end the transaction it ran the cursor in).
+    // also lets the driver end the transaction it ran the cursor in); the statement stays
+    // prepared.
     bool fetch();
     // A value of the current row as text (see valueText()); NULL reads as empty.
     const QString& value(int column);

@@ -17,11 +17,10 @@ constexpr std::size_t MaxPreparedStatements = 128;
 // parameters stay far below the 2000 that SQL Server allows in one statement.
 constexpr int BatchKeys = 1000;
 
-// The keys of a prefetch, each once, in their first order: those that can be asked together
-// (no two of them alike in a loose comparison of texts), and those that bind as NULL.
+// The keys of a prefetch that can be asked together, each once, in their first order: no two of
+// them alike in a loose comparison of texts, and none that binds as NULL (never asked).
 struct PrefetchKeys {
     QStringList together;
-    QStringList matchingNothing;
 };
 
 PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
@@ -34,9 +33,7 @@ PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        if (lookup.matchesNothing(key)) {
-            sorted.matchingNothing.append(key);
-        } else if (lookup.isBatchable(key)) {
+        if (lookup.isBatchable(key)) {
             sorted.together.append(key);
             if (texts) {
                 const QString form = KeyedLookup::looseForm(key);
@@ -140,6 +137,15 @@ void QueryDataSet::lookup(const QString& sql, QList<QueryParam> params) {
 }
 
 void QueryDataSet::lookup(const KeyedLookup& keyedLookup, const QString& key, Reuse reuse) {
+    // A key that binds as NULL (empty, or a number key that is no number) matches no row on
+    // every database: it is not asked, so that not even a table that lacks a column of the
+    // lookup fails the line, and every column reads empty.
+    if (keyedLookup.matchesNothing(key)) {
+        close();
+        columns_ = ColumnIndex::ofUnasked();
+        buffered_ = true;
+        return;
+    }
     const LookupKey lookupKey = keyedLookup.keyOf(key);
     if (const std::optional<LookupRows> remembered = lookups_.find(lookupKey, reuse)) {
         show(*remembered);
@@ -194,17 +200,7 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
     // What an earlier block asked for keys that come again is taken again, not asked.
     wanted.together = lookups_.reuseCarried(keyedLookup, wanted.together);
     const QString batchSql = keyedLookup.batchSql(BatchKeys);
-    // Keys that match nothing are not asked; they take the columns of the lookup's answers, of
-    // the first answer, or of a batch of NULLs when there is none.
-    bool noRowsKept = wanted.matchingNothing.isEmpty();
-    if (!noRowsKept) {
-        if (const auto columns = lookups_.carriedColumns(keyedLookup)) {
-            lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns);
-            noRowsKept = true;
-        }
-    }
-    for (qsizetype from = 0; from < qMax<qsizetype>(wanted.together.size(), noRowsKept ? 0 : 1);
-         from += BatchKeys) {
+    for (qsizetype from = 0; from < wanted.together.size(); from += BatchKeys) {
         const QStringList batch = wanted.together.mid(from, BatchKeys);
         QList<QueryParam> params;
         for (const QString& key : batch)
@@ -218,10 +214,6 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
             bufferRest();
             const std::shared_ptr<const ColumnIndex> columns = columns_;
             lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows());
-            if (!noRowsKept) {
-                lookups_.rememberNoRows(keyedLookup, wanted.matchingNothing, columns);
-                noRowsKept = true;
-            }
         });
         close();
         // The lines ask for themselves what was not kept.
@@ -329,10 +321,10 @@ int QueryDataSet::columnIndex(QStringView name) const {
     return columns_->requiredIndexOf(name);
 }
 
-QString QueryDataSet::field(QStringView name) const {
+const QString& QueryDataSet::field(QStringView name) const {
     const int index = columnIndex(name);
     if (eof())
-        return {}; // a lookup that found no row reads every column as empty
+        return empty(); // a lookup that found no row reads every column as empty
     if (buffered_)
         return rows_[rowPos_][index];
     return statement_->value(index);

@@ -45,6 +45,7 @@ public:
     bool isConnected() const { return connection_.isOpen(); }
     // Whether the driver holds every result whole in memory (Connection::holdsWholeResults()).
     bool holdsWholeResults() const { return connection_.holdsWholeResults(); }
+    bool holdsParameterisedResults() const { return connection_.holdsParameterisedResults(); }
     // A table's name as the database quotes identifiers.
     QString quotedIdentifier(const QString& name) const {
         return connection_.quotedIdentifier(name);
@@ -101,7 +102,7 @@ public:
     // The number of rows of the whole result, also of rows already passed.
     int recordCount();
 
-    QString field(QStringView name) const override;
+    const QString& field(QStringView name) const override;
     QStringList fieldNames() const;
     RowSnapshot snapshot() const;
 

@@ -10,11 +10,11 @@ const ColumnIndex& RowSnapshot::columns() const {
     return columns_ ? *columns_ : noColumns;
 }
 
-QString RowSnapshot::field(QStringView name) const {
+const QString& RowSnapshot::field(QStringView name) const {
     const int column = columns().requiredIndexOf(name);
     if (column < failures_.size() && !failures_[column].isEmpty())
         throw DbError(failures_[column]);
-    return column < values_.size() ? values_[column] : QString();
+    return column < values_.size() ? values_[column] : empty();
 }
 
 } // namespace db

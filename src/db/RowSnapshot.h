@@ -19,7 +19,7 @@ public:
                 QStringList failures = {})
         : columns_(std::move(columns)), values_(std::move(values)), failures_(std::move(failures)) {
     }
-    QString field(QStringView name) const override;
+    const QString& field(QStringView name) const override;
     // Every value in column order, those the driver could not convert empty.
     const QStringList& values() const { return values_; }
     // The columns of the row; none for a snapshot of a closed data set.

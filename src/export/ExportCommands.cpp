@@ -439,6 +439,17 @@ void ExportCommands::lineProblem(const LineProblem& problem) {
         frontEnd_->lineProblem(problem);
 }
 
+void ExportCommands::problemsRepeated(int rows, int earlierSchool) {
+    {
+        const std::lock_guard guard(reportMutex_);
+        if (abandoned_)
+            return;
+        report_.problemsRepeated(rows, earlierSchool);
+    }
+    if (frontEnd_)
+        frontEnd_->problemsRepeated(rows, earlierSchool);
+}
+
 void ExportCommands::fileCompared(const FileChanges& changes) {
     {
         const std::lock_guard guard(reportMutex_);

@@ -4,6 +4,10 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
+
+#include <fcntl.h>
+
 ExportFile::ExportFile(const QString& fileName) : fileName_(fileName), file_(fileName) {}
 
 bool ExportFile::open() {
@@ -16,32 +20,42 @@ void ExportFile::check(bool ok) {
                               .arg(fileName_, file_.errorString()));
 }
 
-void ExportFile::write(const QString& text) {
+QByteArrayView ExportFile::encoded(const QString& text) {
     // Every line of the file is encoded into the same buffer: no allocation per line.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype room = utf8.requiredSpace(text.size());
     if (bytes_.size() < room)
         bytes_.resize(room);
-    const qsizetype size = utf8.appendToBuffer(bytes_.data(), text) - bytes_.constData();
+    qsizetype size = utf8.appendToBuffer(bytes_.data(), text) - bytes_.constData();
     if (utf8.hasError()) {
         // A lone surrogate: written as toUtf8() writes it ("?"), as it always was.
         const QByteArray bytes = text.toUtf8();
-        check(file_.write(bytes) == bytes.size());
-        return;
+        if (bytes_.size() < bytes.size())
+            bytes_.resize(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+        size = bytes.size();
     }
     check(file_.write(bytes_.constData(), size) == size);
+    return QByteArrayView(bytes_.constData(), size);
+}
+
+void ExportFile::write(const QString& text) {
+    encoded(text);
 }
 
 void ExportFile::endLine() {
     check(file_.write("\r\n", 2) == 2);
+    writtenBack();
 }
 
-void ExportFile::writeLine(const QString& line) {
-    write(line);
+QByteArrayView ExportFile::writeLine(const QString& line) {
+    const QByteArrayView bytes = encoded(line);
     endLine();
+    return bytes;
 }
 
-void ExportFile::copyFrom(QIODevice& source, const std::function<void(int lines)>& progress) {
+void ExportFile::copyFrom(QIODevice& source, const std::function<void(QByteArrayView)>& copied,
+                          const std::function<void(int lines)>& progress) {
     // Pieces small enough that the progress display moves while a large file is copied.
     constexpr qint64 ChunkBytes = 1 << 18;
     int lines = 0;
@@ -51,9 +65,30 @@ void ExportFile::copyFrom(QIODevice& source, const std::function<void(int lines)
             throw ExportError(QStringLiteral("Die Datei %1 konnte nicht gelesen werden: %2")
                                   .arg(fileName_, source.errorString()));
         check(file_.write(chunk) == chunk.size());
+        writtenBack();
+        if (copied)
+            copied(chunk);
         lines += int(chunk.count('\n'));
         progress(lines);
     }
+}
+
+void ExportFile::writtenBack() {
+    constexpr qint64 Bytes = 4 << 20;
+    const qint64 at = file_.pos();
+    if (at - writtenBackTo_ < Bytes || !file_.flush())
+        return;
+    // Starts writing back the new bytes and waits for those before them, so that never more
+    // than two pieces are on their way when the commit syncs; where the kernel cannot, the
+    // commit syncs all as before.
+    const int fd = file_.handle();
+    ::sync_file_range(fd, writtenBackTo_, at - writtenBackTo_, SYNC_FILE_RANGE_WRITE);
+    if (waitedTo_ < writtenBackTo_)
+        ::sync_file_range(fd, waitedTo_, writtenBackTo_ - waitedTo_,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                              SYNC_FILE_RANGE_WAIT_AFTER);
+    waitedTo_ = writtenBackTo_;
+    writtenBackTo_ = at;
 }
 
 void ExportFile::commit() {

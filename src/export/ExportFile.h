@@ -30,10 +30,12 @@ public:
     // Writes text as it stands, without a line end.
     void write(const QString& text);
     void endLine();
-    void writeLine(const QString& line);
-    // Writes the rest of source as it stands; after each piece, progress hears how many lines
-    // were copied so far.
-    void copyFrom(QIODevice& source, const std::function<void(int lines)>& progress);
+    // The line's bytes as written, without the line end: valid until the next write.
+    QByteArrayView writeLine(const QString& line);
+    // Writes the rest of source as it stands, handing each piece to copied; after each piece,
+    // progress hears how many lines were copied so far.
+    void copyFrom(QIODevice& source, const std::function<void(QByteArrayView)>& copied,
+                  const std::function<void(int lines)>& progress);
     // Throws ExportError when the file cannot be written to its end.
     void commit();
 
@@ -41,8 +43,15 @@ public:
 
 private:
     void check(bool ok);
+    // Starts writing back what was written since the last time, every 4 MB: the commit
+    // then waits for a few megabytes to reach the disk, not for the whole file.
+    void writtenBack();
+    // Writes text, and gives its bytes.
+    QByteArrayView encoded(const QString& text);
 
     QString fileName_;
     QSaveFile file_;
     QByteArray bytes_;
+    qint64 writtenBackTo_ = 0;
+    qint64 waitedTo_ = 0;
 };

@@ -44,6 +44,10 @@ void ExportJob::FrontEnd::lineProblem(const LineProblem& problem) {
     pass([&](ExportFrontEnd& f) { f.lineProblem(problem); });
 }
 
+void ExportJob::FrontEnd::problemsRepeated(int rows, int earlierSchool) {
+    pass([&](ExportFrontEnd& f) { f.problemsRepeated(rows, earlierSchool); });
+}
+
 void ExportJob::FrontEnd::fileCompared(const FileChanges& changes) {
     pass([&](ExportFrontEnd& f) { f.fileCompared(changes); });
 }

@@ -67,6 +67,9 @@ public:
     // rows lines of the current file are written.
     virtual void rowsDone(int) {}
     virtual void lineProblem(const LineProblem&) {}
+    // The lines of a file written before (an unfiltered file, for the next school) were written
+    // again: rows of them had problems, which were told for the file of earlierSchool.
+    virtual void problemsRepeated(int /*rows*/, int /*earlierSchool*/) {}
     // Told just before fileFinished: what the file changed against the one it replaced.
     virtual void fileCompared(const FileChanges&) {}
     // The file replaced its predecessor with this many record lines.

@@ -1,6 +1,7 @@
 #include "ExportReport.h"
 
 #include "FileProtection.h"
+#include "Spool.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -83,6 +84,36 @@ QString keyList(const QString& keyName, const QStringList& keys) {
 
 const QString ExportReport::FileName = QStringLiteral("Exportprotokoll.log");
 
+ExportReport::ExportReport() : spool_(std::make_unique<Spool>()) {}
+
+ExportReport::~ExportReport() = default;
+
+void ExportReport::append(const QString& text) {
+    // Text after the place of the command's overview joins the piece before it.
+    if (!pieces_.isEmpty() && pieces_.last().at < 0 && pieces_.size() > overviewAt_)
+        pieces_.last().text += text;
+    else
+        pieces_.append({text, -1, 0});
+}
+
+template <typename Take> bool ExportReport::forEachPart(Take&& take) const {
+    for (const Piece& piece : pieces_) {
+        if (piece.at < 0 ? !take(QByteArrayView(piece.text.toUtf8()))
+                         : !spool_->read(piece.at, piece.size, take))
+            return false;
+    }
+    return true;
+}
+
+QString ExportReport::text() const {
+    QByteArray bytes;
+    forEachPart([&](QByteArrayView part) {
+        bytes += part;
+        return true;
+    });
+    return QString::fromUtf8(bytes);
+}
+
 QString ExportReport::describe(const LineNote& note) {
     switch (note.kind) {
     case LineNote::Kind::TildeReplaced:
@@ -140,14 +171,14 @@ QString ExportReport::describe(const FileChanges& changes) {
 }
 
 void ExportReport::beginCommand(const QString& command, const QString& exportPath) {
-    if (text_.isEmpty())
-        text_ = QStringLiteral("Exportprotokoll von Orvandis Export\n"
-                               "Zeilennummern zählen die Kopfzeile der Datei als Zeile 1.\n");
-    text_ += QStringLiteral("\n== %1, begonnen %2 ==\nExportpfad: %3\n")
-                 .arg(command,
-                      QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
-                      exportPath);
-    overviewAt_ = text_.size();
+    if (pieces_.isEmpty())
+        append(QStringLiteral("Exportprotokoll von Orvandis Export\n"
+                              "Zeilennummern zählen die Kopfzeile der Datei als Zeile 1.\n"));
+    append(QStringLiteral("\n== %1, begonnen %2 ==\nExportpfad: %3\n")
+               .arg(command,
+                    QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+                    exportPath));
+    overviewAt_ = pieces_.size();
     overview_.clear();
     commandProblems_ = 0;
     commandFiles_ = 0;
@@ -156,40 +187,42 @@ void ExportReport::beginCommand(const QString& command, const QString& exportPat
 
 void ExportReport::endCommand(Outcome outcome, const QString& failure) {
     if (overviewAt_ >= 0 && !overview_.isEmpty())
-        text_.insert(overviewAt_, QStringLiteral("Dateien:\n") + overview_);
+        pieces_.insert(overviewAt_, {QStringLiteral("Dateien:\n") + overview_, -1, 0});
     overviewAt_ = -1;
     overview_.clear();
-    text_ += u'\n';
+    QString result;
     switch (outcome) {
     case Outcome::Completed:
-        text_ += notCreated_ ? QStringLiteral("Ergebnis: Nicht jede Datei konnte angelegt werden.")
+        result = notCreated_ ? QStringLiteral("Ergebnis: Nicht jede Datei konnte angelegt werden.")
                              : QStringLiteral("Ergebnis: Export abgeschlossen.");
         break;
     case Outcome::Cancelled:
-        text_ += QStringLiteral("Ergebnis: Export abgebrochen. Die Datei, die gerade geschrieben "
+        result = QStringLiteral("Ergebnis: Export abgebrochen. Die Datei, die gerade geschrieben "
                                 "wurde, ist verworfen; ihre vorherige Fassung bleibt.");
         break;
     case Outcome::NoSchool:
-        text_ += QStringLiteral("Ergebnis: Keine Schule gefunden; es wurde nichts exportiert.");
+        result = QStringLiteral("Ergebnis: Keine Schule gefunden; es wurde nichts exportiert.");
         break;
     case Outcome::Failed:
-        text_ += QStringLiteral("Ergebnis: Export fehlgeschlagen: ") + oneLine(failure);
+        result = QStringLiteral("Ergebnis: Export fehlgeschlagen: ") + oneLine(failure);
         break;
     }
-    text_ += QStringLiteral("\nGeschriebene Dateien: %1, Zeilen mit Problemen darin: %2\n")
-                 .arg(commandFiles_)
-                 .arg(commandProblems_);
+    append(u'\n' + result +
+           QStringLiteral("\nGeschriebene Dateien: %1, Zeilen mit Problemen darin: %2\n")
+               .arg(commandFiles_)
+               .arg(commandProblems_));
 }
 
 void ExportReport::leftoversRemoved(const QStringList& files) {
-    text_ += QStringLiteral("Reste eines abgebrochenen Exports entfernt: %1\n")
-                 .arg(files.join(QStringLiteral(", ")));
+    append(QStringLiteral("Reste eines abgebrochenen Exports entfernt: %1\n")
+               .arg(files.join(QStringLiteral(", "))));
 }
 
 void ExportReport::fileStarted(const ExportFileStart& file) {
     file_ = file;
-    fileProblems_.clear();
+    fileProblemsAt_ = spool_->size();
     fileProblemRows_ = 0;
+    repeatedFrom_ = 0;
     fileGroups_.clear();
     fileChanges_.clear();
 }
@@ -201,22 +234,24 @@ void ExportReport::lineProblem(const LineProblem& problem) {
             .arg(problem.keyColumn, problem.key.isEmpty() ? QStringLiteral("(leer)") : problem.key);
     ++fileProblemRows_;
     QStringList groups;
+    QString lines;
     if (!problem.failure.isEmpty()) {
         const QString failure =
             QStringLiteral("Ersatzzeile geschrieben: ") + oneLine(problem.failure);
-        fileProblems_ += row + failure + u'\n';
+        lines += row + failure + u'\n';
         groups.append(failure);
     } else {
         if (problem.key.isEmpty()) {
             const QString keyless = QStringLiteral("Datensatz ohne ") + problem.keyColumn;
-            fileProblems_ += row + keyless + u'\n';
+            lines += row + keyless + u'\n';
             groups.append(keyless);
         }
         for (const LineNote& note : problem.notes) {
-            fileProblems_ += row + describe(note) + u'\n';
+            lines += row + describe(note) + u'\n';
             groups.append(groupOf(note));
         }
     }
+    spool_->append(lines.toUtf8());
     // A row counts once in a group, also with two values of the same kind.
     groups.removeDuplicates();
     for (const QString& text : std::as_const(groups)) {
@@ -225,6 +260,11 @@ void ExportReport::lineProblem(const LineProblem& problem) {
         if (group.first.size() < GroupKeys)
             group.first.append(problem);
     }
+}
+
+void ExportReport::problemsRepeated(int rows, int earlierSchool) {
+    fileProblemRows_ += rows;
+    repeatedFrom_ = earlierSchool;
 }
 
 void ExportReport::fileCompared(const FileChanges& changes) {
@@ -299,16 +339,25 @@ void ExportReport::overviewLine(const QString& what) {
 }
 
 void ExportReport::closeFile(const QString& heading) {
-    text_ += QStringLiteral("\n%1 (Tabelle %2, Schule %3 von %4): %5\n")
-                 .arg(file_.fileName, file_.tableName)
-                 .arg(file_.school)
-                 .arg(file_.schools)
-                 .arg(heading);
-    text_ += fileChanges_;
-    text_ += groupSummary();
-    text_ += fileProblems_;
-    fileProblems_.clear();
+    QString text = QStringLiteral("\n%1 (Tabelle %2, Schule %3 von %4): %5\n")
+                       .arg(file_.fileName, file_.tableName)
+                       .arg(file_.school)
+                       .arg(file_.schools)
+                       .arg(heading);
+    text += fileChanges_;
+    // The lines of a file written again for another school are listed once, for the first.
+    if (repeatedFrom_ > 0 && fileProblemRows_ > 0)
+        text += QStringLiteral("Probleme: dieselben Zeilen wie für Schule %1 (sie stehen dort "
+                               "einzeln)\n")
+                    .arg(repeatedFrom_);
+    text += groupSummary();
+    append(text);
+    const qint64 end = spool_->size();
+    if (end > fileProblemsAt_)
+        pieces_.append({{}, fileProblemsAt_, end - fileProblemsAt_});
+    fileProblemsAt_ = end;
     fileProblemRows_ = 0;
+    repeatedFrom_ = 0;
     fileGroups_.clear();
     fileChanges_.clear();
 }
@@ -317,7 +366,7 @@ void ExportReport::fileNotCreated(const QString& fileName) {
     notCreated_ = true;
     overview_ +=
         QStringLiteral("  %1: konnte nicht angelegt werden\n").arg(QFileInfo(fileName).fileName());
-    text_ += QStringLiteral("\n%1: konnte nicht angelegt werden.\n").arg(fileName);
+    append(QStringLiteral("\n%1: konnte nicht angelegt werden.\n").arg(fileName));
 }
 
 bool ExportReport::write(const QString& fileName) const {
@@ -325,6 +374,11 @@ bool ExportReport::write(const QString& fileName) const {
     // It quotes the values of the lines it names: as protected as the export files.
     if (!FileProtection::open(file, FileProtection::exportMode()))
         return false;
-    const QByteArray bytes = text_.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
+    const bool whole = forEachPart(
+        [&](QByteArrayView part) { return file.write(part.data(), part.size()) == part.size(); });
+    if (!whole || spool_->failed()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }

@@ -3,8 +3,13 @@
 #include "ExportObserver.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class Spool;
 
 // The export report: for every export command an overview of the files it wrote with their line
 // counts; then for each file what it changed against the file it replaced, its problems grouped
@@ -14,9 +19,18 @@
 // which reads the ".txt" files, never takes it for an export file. One report collects the
 // commands of one session (the command line's several tables); the window starts a new one with
 // every click.
+//
+// The lines of the rows are many where a large file has many problems: they go to a spool file of
+// the report's own as they come (unnamed, for its owner alone), and the report keeps in memory
+// only what is written before them, the overview of a command and the groups of a file.
 class ExportReport : public ExportObserver {
 public:
     static const QString FileName;
+
+    ExportReport();
+    ~ExportReport() override;
+    ExportReport(const ExportReport&) = delete;
+    ExportReport& operator=(const ExportReport&) = delete;
 
     enum class Outcome { Completed, Failed, Cancelled, NoSchool };
 
@@ -29,6 +43,7 @@ public:
 
     void fileStarted(const ExportFileStart& file) override;
     void lineProblem(const LineProblem& problem) override;
+    void problemsRepeated(int rows, int earlierSchool) override;
     void fileCompared(const FileChanges& changes) override;
     void fileFinished(int lines) override;
     void fileDiscarded(int lines) override;
@@ -40,7 +55,7 @@ public:
     int filesWritten() const { return commandFiles_; }
 
     // The report so far; the current command's overview comes with endCommand.
-    const QString& text() const { return text_; }
+    QString text() const;
     // Writes the whole report atomically; false when it cannot be written.
     bool write(const QString& fileName) const;
 
@@ -59,16 +74,28 @@ private:
         QList<LineProblem> first;
     };
 
+    // A part of the report: a text, or a stretch of the spool's bytes.
+    struct Piece {
+        QString text;
+        qint64 at = 0;
+        qint64 size = 0;
+    };
+
     void overviewLine(const QString& what);
     void closeFile(const QString& heading);
     QString groupSummary() const;
+    void append(const QString& text);
+    // Hands every part of the report in order to take (UTF-8); false when the spool fails.
+    template <typename Take> bool forEachPart(Take&& take) const;
 
-    QString text_;
-    qsizetype overviewAt_ = -1; // where the current command's overview goes
+    std::unique_ptr<Spool> spool_;
+    QList<Piece> pieces_;
+    qsizetype overviewAt_ = -1; // the piece before which the current command's overview goes
     QString overview_;
     ExportFileStart file_;
-    QString fileProblems_; // the problem lines of the file being written
+    qint64 fileProblemsAt_ = 0; // where the problem lines of the file being written begin
     int fileProblemRows_ = 0;
+    int repeatedFrom_ = 0; // the school whose lines (and problems) the file repeats
     // By the group's text; at most one entry per distinct problem, GroupKeys keys each.
     QHash<QString, ProblemGroup> fileGroups_;
     QString fileChanges_; // the change lines of the file being written

@@ -9,9 +9,13 @@
 #include "RowOrder.h"
 #include "SourceRows.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -76,15 +80,28 @@ QString OIWriteExport::exportFileName(const QString& exportPath, const QString& 
 void OIWriteExport::WriteHeader(ExportFile& file, const QString& tableName, const QString& schoolId,
                                 bool severalSchools, QString& sourceQuery,
                                 QList<db::QueryParam>& params) {
-    const ExportTable& table = tableFor(tableName);
-    const ExportLayout& layout = table.layout();
-    for (const QString& chunk : layout.headerChunks)
+    for (const QString& chunk : tableFor(tableName).layout().headerChunks)
         file.write(chunk);
     file.endLine();
+    sourceOf(tableName, schoolId, severalSchools, sourceQuery, params);
+}
+
+void OIWriteExport::sourceOf(const QString& tableName, const QString& schoolId, bool severalSchools,
+                             QString& sourceQuery, QList<db::QueryParam>& params) {
+    const ExportTable& table = tableFor(tableName);
+    const ExportLayout& layout = table.layout();
     params.clear();
     if (table.filtered(severalSchools)) {
         sourceQuery = layout.schoolQuery;
-        params.append(db::QueryParam::text(schoolId));
+        // A school id that is a whole number goes into the text as the program writes the
+        // number: a statement without parameters streams on every driver, and the database may
+        // plan it by its index. Any other id is bound, as the text it is.
+        bool whole = false;
+        const qlonglong number = schoolId.toLongLong(&whole);
+        if (whole && QString::number(number) == schoolId)
+            sourceQuery.replace(u'?', QString::number(number));
+        else
+            params.append(db::QueryParam::text(schoolId));
     } else {
         sourceQuery = layout.sourceQuery;
     }
@@ -97,7 +114,19 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     const ExportTable& table = tableFor(tableName);
     if (observer_.cancelRequested())
         throw ExportCancelled();
-    ExportFile file(exportFileName(exportPath, tableName, schoolNumber));
+    const QString fileName = exportFileName(exportPath, tableName, schoolNumber);
+    {
+        QString sourceQuery;
+        QList<db::QueryParam> params;
+        sourceOf(tableName, schoolId, severalSchools, sourceQuery, params);
+        const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
+        if (earlier && earlier->fileName == fileName &&
+            QFileInfo(fileName).size() == earlier->bytes) {
+            repeatInPlace(*earlier, schoolNumber);
+            return true;
+        }
+    }
+    ExportFile file(fileName);
     if (!file.open()) {
         observer_.fileNotCreated(file.fileName());
         messenger_.show(Messenger::Kind::Error, CannotCreateMessage);
@@ -122,14 +151,22 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         if (earlier && !openLines(*earlier, earlierLines))
             earlier = nullptr;
         SourceRows source(work, rows, layout, sourceQuery, params, sourceReading_);
-        const int rowsToDo = earlier ? earlier->rowsToDo : source.count();
+        // A count that keeps the file waiting moves the progress display: the file is started
+        // with its rows unknown first.
+        const auto counting = [&] {
+            if (!started)
+                observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, -1});
+            started = true;
+            observer_.stillAt(0);
+        };
+        const int rowsToDo = earlier ? earlier->rowsToDo : countRows(source, counting);
         observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, rowsToDo});
         started = true;
         if (earlier) {
-            copyLines(file, earlierLines, *earlier, rowNumber);
+            copyLines(file, earlierLines, *earlier, rowNumber, comparison);
         } else {
             current_ = {tableName,    sourceQuery, params, file.fileName(),
-                        schoolNumber, rowsToDo,    0,      {}};
+                        schoolNumber, rowsToDo,    0,      0};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
             source.open();
@@ -146,6 +183,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         file.commit();
         if (!earlier) {
             current_.lines = rowNumber;
+            current_.bytes = QFileInfo(file.fileName()).size();
             written_.append(std::move(current_));
         }
     } catch (...) {
@@ -163,6 +201,37 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     return true;
 }
 
+int OIWriteExport::countRows(SourceRows& source, const std::function<void()>& waiting) {
+    LookaheadLane* lane = nullptr;
+    if (lookupsAhead_) {
+        for (const auto& candidate : lookupsAhead_->lanes()) {
+            if (candidate->ready()) {
+                lane = candidate.get();
+                break;
+            }
+        }
+    }
+    if (!lane)
+        return source.count();
+    // The lane's thread counts on a copy of its own, which outlives this call where a cancel
+    // ends it early; a stop reaches its statement as any of the export.
+    const auto counted = std::make_shared<SourceRows>(source);
+    const auto rows = std::make_shared<int>(-1);
+    lane->start([counted, rows, &data = lane->data()] { *rows = counted->countOn(data); });
+    try {
+        while (!lane->waitFor(std::chrono::milliseconds(CountWaitMs)))
+            waiting();
+    } catch (...) {
+        lane->stop();
+        throw;
+    }
+    // A lane that failed costs the count nothing: it is asked on the work query.
+    if (lane->takeFailure())
+        return source.count();
+    source.takeCountOf(*counted);
+    return *rows;
+}
+
 FileChanges OIWriteExport::compare(FileComparison& comparison, const WrittenFile* copied,
                                    const QString& fileName) {
     if (copied && copied->fileName == fileName) {
@@ -172,8 +241,6 @@ FileChanges OIWriteExport::compare(FileComparison& comparison, const WrittenFile
         same.earlierSchool = copied->school;
         return same;
     }
-    if (copied && !comparison.addLinesOf(copied->fileName))
-        return comparison.notCompared(FileChanges::Against::Unreadable);
     return comparison.compareWith(fileName);
 }
 
@@ -191,7 +258,8 @@ OIWriteExport::writtenFrom(const QString& tableName, const QString& sourceQuery,
 // A record line depends on nothing but its source row and the database (not on the school the
 // file is for): a file whose source query and parameters are those of a file written before by
 // this writer, such as an unfiltered table for the next school, gets that file's lines again.
-// They are not asked of the database a second time; the observer hears what it heard then.
+// They are not asked of the database a second time; the observer hears how many of them had
+// problems, which it heard one by one then.
 bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
     lines.setFileName(earlier.fileName);
     // Past its header, which the new file has already.
@@ -199,18 +267,37 @@ bool OIWriteExport::openLines(const WrittenFile& earlier, QFile& lines) {
 }
 
 void OIWriteExport::copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier,
-                              int& rowNumber) {
-    file.copyFrom(lines, [this](int copied) { observer_.stillAt(copied); });
-    for (const LineProblem& problem : earlier.problems)
-        observer_.lineProblem(problem);
+                              int& rowNumber, FileComparison& comparison) {
+    // The lines are compared as they are copied (for a file of another name: the next school's
+    // student file).
+    file.copyFrom(
+        lines, [&](QByteArrayView bytes) { comparison.addBytes(bytes); },
+        [this](int copied) { observer_.stillAt(copied); });
+    if (earlier.problemRows > 0)
+        observer_.problemsRepeated(earlier.problemRows, earlier.school);
     rowNumber = earlier.lines;
     observer_.rowsDone(rowNumber);
     if (observer_.cancelRequested())
         throw ExportCancelled();
 }
 
+void OIWriteExport::repeatInPlace(const WrittenFile& earlier, int schoolNumber) {
+    observer_.fileStarted({earlier.fileName, earlier.tableName, schoolNumber, 1, earlier.rowsToDo});
+    if (earlier.problemRows > 0)
+        observer_.problemsRepeated(earlier.problemRows, earlier.school);
+    observer_.rowsDone(earlier.lines);
+    FileChanges same;
+    same.against = FileChanges::Against::SameExport;
+    same.earlierSchool = earlier.school;
+    const ExportTable& table = tableFor(earlier.tableName);
+    same.keyColumn = table.fileKeyColumn;
+    same.keyName = table.fileKeyName;
+    observer_.fileCompared(same);
+    observer_.fileFinished(earlier.lines);
+}
+
 void OIWriteExport::lineProblem(const LineProblem& problem) {
-    current_.problems.append(problem);
+    ++current_.problemRows;
     observer_.lineProblem(problem);
 }
 
@@ -222,8 +309,11 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     BlockLookups lookups(layout, work, lookupsAhead_, observer_);
     // Blocks read, and their lookups asked, whose lines are not written yet.
     std::deque<QList<db::RowSnapshot>> blocks;
+    // The first block is small, so that the first lines follow soon after the file starts.
+    int blockRows = qMax(blockRows_ / 10, 1);
     const auto readBlock = [&] {
-        QList<db::RowSnapshot> block = readAhead(rows, blockRows_, layout.rowOrderColumn());
+        QList<db::RowSnapshot> block = readAhead(rows, blockRows, layout.rowOrderColumn());
+        blockRows = blockRows_;
         if (block.isEmpty())
             return false;
         lookups.ask(block);
@@ -244,8 +334,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
             work.forgetLookups(db::Reuse::ForRow);
             notes.startLine();
             const QString line = layout.build(ovd, work, row, rowNumber);
-            file.writeLine(line);
-            comparison.addLine(line);
+            comparison.addLine(file.writeLine(line));
             const QString key = rowKey(row, keyColumn);
             if (!notes.failure().isEmpty())
                 lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});

@@ -38,10 +38,13 @@ public:
                          const QString& tableName, const QString& schoolId, int schoolNumber,
                          bool severalSchools);
 
-    // Writes the table's header line and gives its source query, with the school id bound where
-    // the table is filtered by school.
+    // Writes the table's header line and gives its source query (sourceOf()).
     void WriteHeader(ExportFile& file, const QString& tableName, const QString& schoolId,
                      bool severalSchools, QString& sourceQuery, QList<db::QueryParam>& params);
+    // The table's source query, filtered by the school where the table is: a school id that is
+    // a whole number written into the text, any other bound.
+    static void sourceOf(const QString& tableName, const QString& schoolId, bool severalSchools,
+                         QString& sourceQuery, QList<db::QueryParam>& params);
 
     // Rows read ahead of their lines, so that each row lookup asks the database once per block
     // instead of once per row. A block's rows and their lookups' rows are all that is held.
@@ -78,19 +81,29 @@ private:
         int school = 1;
         int rowsToDo = -1;
         int lines = 0;
-        QList<LineProblem> problems;
+        qint64 bytes = 0;
+        // Rows with problems: a copy tells their number, not the rows again.
+        int problemRows = 0;
     };
     const WrittenFile* writtenFrom(const QString& tableName, const QString& sourceQuery,
                                    const QList<db::QueryParam>& params) const;
     // Opens an earlier file at its first record line; false when it cannot be read.
     static bool openLines(const WrittenFile& earlier, QFile& lines);
-    // Writes the record lines of the earlier file into file, and tells the observer what it
-    // heard of them.
-    void copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier, int& rowNumber);
+    // Writes the record lines of the earlier file into file, and tells the observer how many of
+    // them had problems.
+    void copyLines(ExportFile& file, QFile& lines, const WrittenFile& earlier, int& rowNumber,
+                   FileComparison& comparison);
+    // The same file again, still as it was written (an unfiltered file of one name for every
+    // school): nothing is written, the observer hears what a copy would tell.
+    void repeatInPlace(const WrittenFile& earlier, int schoolNumber);
+    // The rows of the source, counted on an extra connection where one is free, while waiting()
+    // runs every CountWaitMs; on the work query otherwise.
+    static constexpr int CountWaitMs = 50;
+    int countRows(SourceRows& source, const std::function<void()>& waiting);
     // The new file against the one it replaces; copied: the file whose lines it repeats.
     static FileChanges compare(FileComparison& comparison, const WrittenFile* copied,
                                const QString& fileName);
-    // Tells the observer of a problem line of the file being written, and keeps it for a copy.
+    // Tells the observer of a problem line of the file being written, and counts it for a copy.
     void lineProblem(const LineProblem& problem);
 
     Messenger& messenger_;

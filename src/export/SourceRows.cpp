@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const QRegularExpression& fromClause() {
@@ -45,88 +48,164 @@ QString SourceRows::countQuery(const QString& sourceQuery) {
 }
 
 int SourceRows::count() {
+    return countOn(work_);
+}
+
+int SourceRows::countOn(db::QueryDataSet& data) {
+    counter_ = &data;
     parts_.clear();
     nextPart_ = 0;
     int rows = -1;
-    if ((rows_.holdsWholeResults() || reading_.alwaysInParts) && cutIntoParts(rows))
+    const bool heldWhole =
+        rows_.holdsWholeResults() || (!params_.isEmpty() && rows_.holdsParameterisedResults());
+    if ((heldWhole || reading_.alwaysInParts) && cutIntoParts(rows))
         return rows;
     parts_.clear();
     // Only the progress display needs the number: a count the database refuses leaves the
     // export to the source query itself.
     rows = -1;
     db::failureOf([&] {
-        work_.lookup(countQuery(sourceQuery_), params_);
+        counter_->lookup(countQuery(sourceQuery_), params_);
         bool ok = false;
-        const int n = work_.field(u"n").toInt(&ok);
+        const int n = counter_->field(u"n").toInt(&ok);
         if (ok)
             rows = n;
     });
     // No cursor outlives its work.
-    work_.close();
+    counter_->close();
     return rows;
+}
+
+std::optional<std::vector<SourceRows::Bucket>>
+SourceRows::buckets(const QString& from, qlonglong low, qlonglong high, qlonglong width) {
+    // Buckets of whole ids that the program writes into the text: the rows per bucket and the
+    // ids that bound them. "X - X % width" is the same for every id of a bucket on every engine.
+    const QString& id = layout_.rowOrder;
+    const QString sql =
+        QStringLiteral("select min(%1) as lo, max(%1) as hi, count(*) as n ").arg(id) +
+        restricted(from, QStringLiteral("%1 >= %2 and %1 <= %3")
+                             .arg(id, QString::number(low), QString::number(high))) +
+        QStringLiteral(" group by ") + id + QStringLiteral(" - ") + id + QStringLiteral(" % ") +
+        QString::number(width);
+    std::vector<Bucket> found;
+    bool wholeNumbers = true;
+    const std::optional<QString> failure = db::failureOf([&] {
+        for (counter_->lookup(sql, params_); !counter_->eof() && wholeNumbers; counter_->next()) {
+            const QString lo = counter_->field(u"lo");
+            const QString hi = counter_->field(u"hi");
+            wholeNumbers = isWholeNumber(lo) && isWholeNumber(hi);
+            found.push_back({lo.toLongLong(), hi.toLongLong(), counter_->field(u"n").toInt()});
+        }
+    });
+    counter_->close();
+    if (failure || !wholeNumbers)
+        return std::nullopt;
+    std::sort(found.begin(), found.end(),
+              [](const Bucket& a, const Bucket& b) { return a.low < b.low; });
+    return found;
 }
 
 bool SourceRows::cutIntoParts(int& rows) {
     const qsizetype at = sourceQuery_.indexOf(fromClause());
     if (at < 0)
         return false;
-    const QString ids = layout_.orderedQuery(
-        QStringLiteral("select %1 as id ").arg(layout_.rowOrder) + sourceQuery_.mid(at));
-    bool wholeNumbers = true;
-    rows = 0;
+    const QString from = sourceQuery_.mid(at);
+    const QString& id = layout_.rowOrder;
+    // The range of the ids and the rows without one, then the rows per range of ids: a few
+    // hundred rows to read whatever the table's size, where reading every id would make a driver
+    // that holds results whole hold all of them.
+    QString low;
+    QString high;
+    int withoutId = 0;
     const std::optional<QString> failure = db::failureOf([&] {
-        work_.lookup(ids, params_);
-        Part part;
-        int partRows = 0;
-        QString previous;
-        for (; !work_.eof() && wholeNumbers; work_.next(), ++rows) {
-            const QString id = work_.field(u"id");
-            if (id.isEmpty()) {
-                // NULL ids come first, all in one part.
-                if (partRows == 0)
-                    part.withoutId = true;
-                ++partRows;
-                continue;
-            }
-            wholeNumbers = isWholeNumber(id);
-            // A part ends where an id ends: the rows of one id stay together.
-            if (partRows > 0 &&
-                (part.withoutId || (partRows >= reading_.partRows && id != previous))) {
-                parts_.push_back(part);
-                part = Part();
-                partRows = 0;
-            }
-            if (partRows == 0)
-                part.first = id;
-            part.last = id;
-            previous = id;
-            ++partRows;
-        }
-        if (partRows > 0)
-            parts_.push_back(part);
+        const QString bounds =
+            QStringLiteral("select min(%1) as lo, max(%1) as hi, count(*) - count(%1) as nulls ")
+                .arg(id);
+        counter_->lookup(bounds + from, params_);
+        low = counter_->field(u"lo");
+        high = counter_->field(u"hi");
+        withoutId = counter_->field(u"nulls").toInt();
     });
-    work_.close();
-    return !failure && wholeNumbers;
+    counter_->close();
+    if (failure)
+        return false;
+    rows = withoutId;
+    if (withoutId > 0)
+        parts_.push_back({true, {}, {}});
+    if (low.isEmpty() && high.isEmpty())
+        return true;
+    if (!isWholeNumber(low) || !isWholeNumber(high))
+        return false;
+    const qlonglong lo = low.toLongLong();
+    const qlonglong hi = high.toLongLong();
+    const qlonglong partRows = qMax(reading_.partRows, 1);
+    // Wide enough that the first buckets are a few hundred at most.
+    constexpr double MostBuckets = 256;
+    const qlonglong width = qMax<qlonglong>(
+        partRows, qlonglong(std::min((double(hi) - double(lo)) / MostBuckets + 1, 4e18)));
+    std::optional<std::vector<Bucket>> all = buckets(from, lo, hi, width);
+    if (!all)
+        return false;
+    // A bucket of many more rows than a part is cut finer, as long as it has more than one id.
+    std::vector<Bucket> fine;
+    const std::function<bool(const std::vector<Bucket>&, qlonglong)> cut =
+        [&](const std::vector<Bucket>& coarse, qlonglong coarseWidth) {
+            for (const Bucket& bucket : coarse) {
+                if (bucket.rows > 2 * partRows && bucket.high > bucket.low && coarseWidth > 1) {
+                    const qlonglong finerWidth = qMax<qlonglong>(coarseWidth / 64, 1);
+                    const std::optional<std::vector<Bucket>> finer =
+                        buckets(from, bucket.low, bucket.high, finerWidth);
+                    if (!finer || !cut(*finer, finerWidth))
+                        return false;
+                } else {
+                    fine.push_back(bucket);
+                }
+            }
+            return true;
+        };
+    if (!cut(*all, width))
+        return false;
+    // Neighbouring buckets joined into parts of about partRows rows: a part ends where a bucket
+    // ends, so the rows of one id stay together.
+    Part part;
+    qlonglong inPart = 0;
+    for (const Bucket& bucket : fine) {
+        rows += bucket.rows;
+        if (inPart > 0 && inPart + bucket.rows > partRows) {
+            parts_.push_back(part);
+            inPart = 0;
+        }
+        if (inPart == 0)
+            part = {false, QString::number(bucket.low), {}};
+        part.last = QString::number(bucket.high);
+        inPart += bucket.rows;
+    }
+    if (inPart > 0)
+        parts_.push_back(part);
+    return true;
 }
 
 void SourceRows::openPart(const Part& part) {
     const QString& id = layout_.rowOrder;
     QList<db::QueryParam> params = params_;
-    QString condition;
     if (part.withoutId) {
-        condition = id + QStringLiteral(" is null");
+        rows_.open(layout_.orderedQuery(restricted(sourceQuery_, id + QStringLiteral(" is null"))),
+                   params);
+    } else if (part.first.isEmpty()) {
+        rows_.open(restricted(sourceQuery_, id + QStringLiteral(" is not null")) +
+                       QStringLiteral(" order by ") + id,
+                   params);
     } else {
-        condition = QStringLiteral("%1 >= ? and %1 <= ?").arg(id);
         params << db::QueryParam::number(part.first) << db::QueryParam::number(part.last);
+        rows_.open(layout_.orderedQuery(
+                       restricted(sourceQuery_, QStringLiteral("%1 >= ? and %1 <= ?").arg(id))),
+                   params);
     }
-    rows_.open(layout_.orderedQuery(restricted(sourceQuery_, condition)), params);
 }
 
 void SourceRows::open() {
-    if (parts_.empty()) {
-        rows_.open(layout_.orderedQuery(sourceQuery_), params_);
-        return;
-    }
+    if (parts_.empty())
+        parts_ = {Part{true, {}, {}}, Part{}};
     nextPart_ = 0;
     openPart(parts_[nextPart_++]);
 }

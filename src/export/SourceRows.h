@@ -5,15 +5,17 @@
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 #include <vector>
 
 struct ExportLayout;
 
 // How a file's source query is read: whole, or in parts of its driving id's range where the
-// driver would hold the whole result in memory (MariaDB's), so that a table of any size is read
-// with memory that does not grow with it.
+// driver would hold the whole result in memory (MariaDB's always, SQLite's for a statement with
+// parameters), so that a table of any size is read with memory that does not grow with it.
 struct SourceReading {
-    static constexpr int DefaultPartRows = 10000;
+    static constexpr int DefaultPartRows = 5000;
     // Rows a part holds at most, as far as rows of one id allow.
     int partRows = DefaultPartRows;
     // Parts also where the driver streams (for tests).
@@ -21,10 +23,12 @@ struct SourceReading {
 };
 
 // The rows of one export file's source query in the file's order (ExportLayout::orderedQuery):
-// counted on the work query, then read block by block on the row query. Where it is read in
-// parts, the driving ids are read first (which also counts the rows), every part is one more
-// statement over a range of whole ids ("X >= ? and X <= ?", the rows without id first), and the
-// parts follow each other in the same order as one statement would give.
+// counted on the work query, then read block by block on the row query, the rows without id
+// first ("X is null"), then the others ordered by their id alone ("X is not null order by X"),
+// which a database with an index on the id hands out as it reads them, without sorting the whole
+// result first. Where it is read in parts, the driving ids are read first (which also counts the
+// rows), every part is one more statement over a range of whole ids ("X >= ? and X <= ?"), and
+// the parts follow each other in the same order as one statement would give.
 class SourceRows {
 public:
     SourceRows(db::QueryDataSet& work, db::QueryDataSet& rows, const ExportLayout& layout,
@@ -32,6 +36,13 @@ public:
 
     // The rows to do; -1 when the database does not count them (only the progress needs them).
     int count();
+    // The same, asked on another data set of the same database (an extra connection's, whose
+    // thread runs it on a copy of this object), and the parts it cut taken from that copy.
+    int countOn(db::QueryDataSet& data);
+    void takeCountOf(SourceRows& counted) {
+        parts_ = std::move(counted.parts_);
+        nextPart_ = 0;
+    }
     // Runs the (first part of the) source query on the row query.
     void open();
     // Up to count rows, and the rest of the last row's id (together), moving past them; fewer
@@ -44,12 +55,21 @@ public:
 private:
     struct Part {
         bool withoutId = false;
-        QString first;
+        QString first; // empty, with last: every row with an id
         QString last;
     };
-    // Reads the driving ids in order and cuts them into parts; false (read whole) when an id is
-    // no whole number, whose range the database might compare otherwise.
+    // Counts the rows per range of the driving ids and cuts them into parts; false (read whole)
+    // when an id is no whole number, whose range the database might compare otherwise.
     bool cutIntoParts(int& rows);
+    struct Bucket {
+        qlonglong low = 0;
+        qlonglong high = 0;
+        int rows = 0;
+    };
+    // The rows of from between low and high per bucket of width ids, in the order of their ids;
+    // none when the database refuses, or an id is no whole number.
+    std::optional<std::vector<Bucket>> buckets(const QString& from, qlonglong low, qlonglong high,
+                                               qlonglong width);
     void openPart(const Part& part);
 
     db::QueryDataSet& work_;
@@ -59,5 +79,6 @@ private:
     QList<db::QueryParam> params_;
     SourceReading reading_;
     std::vector<Part> parts_;
+    db::QueryDataSet* counter_ = &work_;
     std::size_t nextPart_ = 0;
 };

@@ -81,6 +81,9 @@ public:
                             .arg(problem.key)
                             .arg(problem.notes.size());
     }
+    void problemsRepeated(int rows, int earlierSchool) override {
+        files.last() << QStringLiteral("%1 rows as for school %2").arg(rows).arg(earlierSchool);
+    }
     void fileFinished(int lines) override { files.last() << QStringLiteral("%1 lines").arg(lines); }
 
     QList<QStringList> files;
@@ -352,7 +355,7 @@ void TestFrame::nextSchoolGetsTheSameLines_data() {
     QTest::addColumn<QString>("secondTown");
     // The neighbouring schools are the same for every school: the second school's file gets the
     // lines of the first, which the database is not asked for again (a change in between does
-    // not show), and the report hears of the same problem lines.
+    // not show), and the report hears how many of them had problems (listed for the first).
     QTest::newRow("first file there") << 1 << true << QStringLiteral("Freiburg");
     // Without the first file to copy, they are asked anew.
     QTest::newRow("first file gone") << 2 << false << QStringLiteral("Basel");
@@ -384,5 +387,10 @@ void TestFrame::nextSchoolGetsTheSameLines() {
              QString(first).replace(QStringLiteral("Freiburg"), secondTown));
     QCOMPARE(log.files.size(), 2);
     QCOMPARE(log.files[0].size(), 3); // the name, the school with "~" and line breaks, its count
-    QCOMPARE(log.files[1], log.files[0]);
+    if (firstFileKept)
+        QCOMPARE(log.files[1],
+                 QStringList(
+                     {log.files[0][0], QStringLiteral("1 rows as for school 1"), log.files[0][2]}));
+    else
+        QCOMPARE(log.files[1], log.files[0]);
 }

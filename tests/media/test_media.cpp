@@ -273,9 +273,9 @@ void TestMedia::lostConnectionEndsTitleLookup() {
 }
 
 void TestMedia::substituteLineForFailingLookup() {
-    // Without adresse.ort the publisher lookup fails: a medium with a publisher, and one whose
-    // publisher is unknown (the address lookup still runs, with an empty id), get the
-    // substitute line; one without a publisher runs no lookup and comes out whole.
+    // Without adresse.ort the publisher lookup fails: a medium with a publisher gets the
+    // substitute line; one without a publisher runs no lookup, and one whose publisher is
+    // unknown has no address to look up (an empty id is not asked): both come out whole.
     QStringList statements = Verlage;
     statements << medium(1, QStringLiteral("M-1"), QStringLiteral("'Eins'"), "50")
                << medium(2, QStringLiteral("M-2"), QStringLiteral("'Zwei'"))
@@ -287,7 +287,8 @@ void TestMedia::substituteLineForFailingLookup() {
              QStringList({Header, substitute,
                           QStringLiteral("M-2~Zwei~Untertitel~BU~ROM~~~~~S1~~978-3~~1900~~~~99~~~~~"
                                          "1900~~~A"),
-                          substitute}));
+                          QStringLiteral("M-3~Drei~Untertitel~BU~ROM~~~~~S1~~978-3~~1900~~~~99~~~~~"
+                                         "1900~~~A")}));
 }
 
 QTEST_GUILESS_MAIN(TestMedia)

@@ -212,7 +212,8 @@ void TestOrders::linesOfOneId() {
     // A database without a unique key may hold two students of one id: their lines come in the
     // order of their values (here the main address id), whatever order the database sorted them
     // in; a student without id comes first. The same when the source query is read in parts of
-    // single ids (as from a driver that holds whole results): the rows of one id stay together.
+    // single ids (as from a driver that holds whole results): the rows of one id stay together,
+    // also where an id far from the others makes the ranges of ids be cut finer and finer.
     QFETCH(Backend, backend);
     if (!TestDatabase::available(backend))
         QSKIP(qPrintable(TestDatabase::missing(backend)));
@@ -221,8 +222,8 @@ void TestOrders::linesOfOneId() {
         backend, QStringLiteral("gleiche%1").arg(++n),
         {QStringLiteral("insert into schueler (pu_id, id_hauptadresse, name_1) values "
                         "(2, 13, 'Danach'), (1, 12, 'Zweiter'), (1, 11, 'Erster'), "
-                        "(NULL, 14, 'Ohne')"),
-         QStringLiteral("insert into adresse (ad_id) values (11), (12), (13), (14)")});
+                        "(NULL, 14, 'Ohne'), (1000000000, 15, 'Weit')"),
+         QStringLiteral("insert into adresse (ad_id) values (11), (12), (13), (14), (15)")});
     for (const SourceReading reading : {SourceReading{}, SourceReading{1, true}}) {
         const QStringList lines = exportTable(db, QStringLiteral("schueler"), out_.path(), {}, 1,
                                               false, BlockMode{2, true, reading});
@@ -230,7 +231,8 @@ void TestOrders::linesOfOneId() {
         for (const QString& line : lines.mid(1))
             names << fieldOf(lines[0], line, QStringLiteral("Schuelername"));
         QCOMPARE(names, (QStringList{QStringLiteral("Ohne"), QStringLiteral("Erster"),
-                                     QStringLiteral("Zweiter"), QStringLiteral("Danach")}));
+                                     QStringLiteral("Zweiter"), QStringLiteral("Danach"),
+                                     QStringLiteral("Weit")}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ExportReport.h"
 #include "ExportRun.h"
 #include "ExportTables.h"
+#include "FileComparison.h"
 #include "OIWriteExport.h"
 #include "RecordingMessenger.h"
 #include "TestDatabase.h"
@@ -295,6 +296,9 @@ private slots:
     void changesAgainstTheEarlierFile_data();
     void changesAgainstTheEarlierFile();
     void fullExportComparesEveryFile();
+    void copiedFileListsItsProblemsOnce();
+    void comparisonInRuns_data();
+    void comparisonInRuns();
 };
 
 void TestReport::initTestCase() {
@@ -851,6 +855,65 @@ void TestReport::fullExportComparesEveryFile() {
     QVERIFY(again.exportAll(path, false));
     QCOMPARE(fileChanges(readText(path + ReportName), path),
              expected(u"0 neu, 0 entfallen, 0 geändert"_s));
+}
+
+void TestReport::copiedFileListsItsProblemsOnce() {
+    // Without "multiple Schulen" the second school's student file repeats the first's lines: its
+    // problem lines count again, but are listed once, for school 1.
+    const TestDatabase db = TestDatabase::sqlite(
+        u"reportCopiedProblems"_s,
+        allTables() + QStringList{u"update schueler set name_1 = 'A~B' where pu_id = 2"_s});
+    Connected connected(db);
+    QTemporaryDir out;
+    const QString path = out.path() + u'/';
+    RecordingMessenger messenger;
+    ExportCommands commands(connected.work, connected.rows, messenger);
+    QVERIFY(commands.exportSelected(path, u"schueler"_s, false));
+    QCOMPARE(commands.problemLines(), 2);
+    const QString report = readText(path + ReportName);
+    QCOMPARE(reportRows(report),
+             QStringList{u"  Zeile 3, pu_id 2: \"~\" als \"-\" geschrieben in \"A~B\""_s});
+    QCOMPARE(
+        linesBetween(report, path + u"Schueler2.txt (Tabelle schueler, Schule 2 von 2)"_s,
+                     u"Ergebnis:"_s),
+        QStringList({u"Gegenüber der vorigen Fassung: keine vorige Fassung"_s,
+                     u"Probleme: dieselben Zeilen wie für Schule 1 (sie stehen dort einzeln)"_s,
+                     QString()}));
+    QVERIFY2(report.contains(u"  Schueler.txt (Schule 1 von 2): 4 Zeilen geschrieben, 1 mit "
+                             "Problemen\n  Schueler2.txt (Schule 2 von 2): 4 Zeilen geschrieben, 1 "
+                             "mit Problemen\n"_s),
+             qPrintable(report));
+}
+
+void TestReport::comparisonInRuns_data() {
+    QTest::addColumn<int>("runEntries");
+    QTest::newRow("in memory") << 0;
+    QTest::newRow("runs of 3 lines") << 3;
+    QTest::newRow("runs of 1 line") << 1;
+}
+
+void TestReport::comparisonInRuns() {
+    // A large file's lines are sorted in runs on disk and merged: the same changes as in memory,
+    // with keys of several lines, long keys (their text kept apart) and lines without a key.
+    QFETCH(int, runEntries);
+    QTemporaryDir out;
+    const QString earlier = out.filePath(u"Schueler.txt"_s);
+    QFile file(earlier);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Name~SchuelerID~\r\nAdler~1\r\nBach~2\r\nBach~2\r\nCruz~123456789012\r\n"
+               "Dorn~3\r\nOhne~\r\nEis~123456789013\r\nFink~4");
+    file.close();
+    FileComparison comparison(u"SchuelerID"_s, u"pu_id"_s, u"Name~SchuelerID~"_s, u"~~"_s);
+    if (runEntries > 0)
+        comparison.setRunEntries(std::size_t(runEntries));
+    for (const char* line : {"Adler~1", "Bach~2", "Bachx~2", "Cruz~123456789012", "Ohne~",
+                             "Gans~123456789014", "Fink~4", "~~"})
+        comparison.addLine(QByteArrayView(line));
+    QCOMPARE(ExportReport::describe(comparison.compareWith(earlier)),
+             u"Gegenüber der vorigen Fassung: 1 neu, 2 entfallen, 2 geändert\n"
+             "  neu: pu_id 123456789014\n"
+             "  entfallen: pu_id 3, 123456789013\n"
+             "  geändert: pu_id 2, (leer)\n"_s);
 }
 
 QTEST_GUILESS_MAIN(TestReport)

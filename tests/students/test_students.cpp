@@ -288,6 +288,8 @@ private slots:
     void schoolFilter_data();
     void schoolFilter();
     void failingLookups();
+    void emptyKeyAsksNothing_data();
+    void emptyKeyAsksNothing();
     void lostConnectionEndsResettlerLookup();
     void sameFileOnServers_data();
     void sameFileOnServers();
@@ -572,6 +574,11 @@ void TestStudents::schoolFilter_data() {
         << true << "2" << 2 << "Schueler2.txt" << QStringList{u"3"_s, u"9"_s};
     QTest::newRow("several schools: unknown school")
         << true << "7" << 3 << "Schueler3.txt" << QStringList();
+    // An id not written as the program writes the number is bound as text, as it stands (the
+    // integer column takes it for 2), and read in parts on SQLite, whose driver would hold the
+    // whole result of a statement with a parameter.
+    QTest::newRow("several schools: an id written otherwise")
+        << true << "02" << 2 << "Schueler2.txt" << QStringList{u"3"_s, u"9"_s};
 }
 
 void TestStudents::schoolFilter() {
@@ -624,6 +631,42 @@ void TestStudents::failingLookups() {
     QCOMPARE(fields[1], QStringLiteral("22"));
     QCOMPARE(fields.mid(68, 4), QStringList({QString(), QString(), QString(), u"0"_s}));
     QCOMPARE(fields[135], QStringLiteral("1"));
+}
+
+void TestStudents::emptyKeyAsksNothing_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend backend : TestDatabase::AllBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(backend))) << backend;
+}
+
+void TestStudents::emptyKeyAsksNothing() {
+    // The school-year table lacks a column that its lookup selects: the student with a career
+    // key gets the substitute line, the one without is not looked up at all (an empty key matches
+    // no row on every database) and gets its line with those fields empty.
+    QFETCH(Backend, backend);
+    if (!TestDatabase::available(backend))
+        QSKIP(qPrintable(TestDatabase::missing(backend)));
+    const TestDatabase broken = TestDatabase::create(
+        backend, u"studentsEmptyKey_"_s + TestDatabase::backendName(backend),
+        {student(31, u"1"_s, u"NULL"_s, u"'10a'"_s, 3101, u"2008-03-01"_s), mainAddress(3101, 31),
+         student(32, u"1"_s, u"302"_s, u"'10a'"_s, 3201, u"2008-03-02"_s), mainAddress(3201, 32),
+         career(302, 32, u"'J'"_s),
+         QStringLiteral("alter table schue_sj rename column s_berufsfeld to feld")});
+    Connected db(broken);
+    QTemporaryDir dir;
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    QVERIFY(writer.WriteExportFile(db.work, db.rows, dir.path() + u'/', QStringLiteral("schueler"),
+                                   QString(), 1, false));
+    const QStringList lines = readLines(dir.path() + QStringLiteral("/Schueler.txt"));
+    QCOMPARE(lines.size(), 3);
+    const QStringList fields = lines[1].split(u'~');
+    QCOMPARE(fields.size(), 136);
+    QCOMPARE(fields[0], QStringLiteral("inaktiv"));
+    QCOMPARE(fields[1], QStringLiteral("31"));
+    QCOMPARE(fields.mid(25, 3), empties(3)); // Sprache1..3
+    QCOMPARE(fields.mid(31, 4), empties(4)); // FirmaId, BerufsNr, BerufsBezeichng, Berufsfeld
+    QCOMPARE(lines[2], Substitute);
 }
 
 void TestStudents::lostConnectionEndsResettlerLookup() {
