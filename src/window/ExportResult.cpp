@@ -85,6 +85,10 @@ void ExportResultRecorder::lineProblem(const LineProblem&) {
     ++current_.problemLines;
 }
 
+void ExportResultRecorder::problemsRepeated(int rows, int) {
+    current_.problemLines += rows;
+}
+
 void ExportResultRecorder::fileCompared(const FileChanges& changes) {
     current_.changes = changes;
 }

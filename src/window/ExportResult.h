@@ -49,6 +49,8 @@ class ExportResultRecorder : public ExportObserver {
 public:
     void fileStarted(const ExportFileStart& file) override;
     void lineProblem(const LineProblem& problem) override;
+    // A copied file has the problem lines of the file it repeats.
+    void problemsRepeated(int rows, int earlierSchool) override;
     void fileCompared(const FileChanges& changes) override;
     void fileFinished(int lines) override;
     void fileDiscarded(int lines) override;

@@ -32,6 +32,11 @@ void WindowFrontEnd::lineProblem(const LineProblem& problem) {
     recorder_.lineProblem(problem);
 }
 
+void WindowFrontEnd::problemsRepeated(int rows, int earlierSchool) {
+    const std::lock_guard lock(mutex_);
+    recorder_.problemsRepeated(rows, earlierSchool);
+}
+
 void WindowFrontEnd::fileCompared(const FileChanges& changes) {
     const std::lock_guard lock(mutex_);
     recorder_.fileCompared(changes);

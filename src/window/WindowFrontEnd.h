@@ -27,6 +27,7 @@ public:
     void fileStarted(const ExportFileStart& file) override;
     void rowsDone(int rows) override;
     void lineProblem(const LineProblem& problem) override;
+    void problemsRepeated(int rows, int earlierSchool) override;
     void fileCompared(const FileChanges& changes) override;
     void fileFinished(int lines) override;
     void fileDiscarded(int lines) override;
