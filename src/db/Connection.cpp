@@ -250,6 +250,10 @@ void Connection::open(const QString& connectionString) {
         (driver == Driver::MariaDb &&
          wideInfo(hdbc, SQL_COLLATION_SEQ).startsWith(QLatin1String("utf8"), Qt::CaseInsensitive));
     identifierQuote_ = wideInfo(hdbc, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    SQLUINTEGER getData = 0;
+    bindsTextColumns_ = SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &getData,
+                                                 sizeof getData, nullptr)) &&
+                        (getData & SQL_GD_ANY_COLUMN) && (getData & SQL_GD_BOUND);
 
     // The attribute number is the PostgreSQL driver's own; another driver may mean something
     // else by it. It works whether the DSN set UseDeclareFetch or not.

@@ -55,6 +55,11 @@ public:
     // UTF-16 (see open()).
     bool textsAsUtf8() const { return textsAsUtf8_; }
 
+    // Whether a statement's texts may be bound to buffers that the fetch fills (SQLBindCol): the
+    // driver reads the other columns with SQLGetData in any order and reads a bound one again
+    // with it, where a text was longer than its buffer (SQL_GD_ANY_COLUMN and SQL_GD_BOUND).
+    bool bindsTextColumns() const { return bindsTextColumns_; }
+
     // Whether the driver holds every result whole in memory, whatever it is told: MariaDB's (3.1)
     // has no way to stream. A large result is then better read in parts.
     bool holdsWholeResults() const { return holdsWholeResults_; }
@@ -75,6 +80,7 @@ private:
     bool streamsByAttribute_ = false;
     bool declareFetch_ = false;
     bool textsAsUtf8_ = false;
+    bool bindsTextColumns_ = false;
     bool holdsWholeResults_ = false;
     bool holdsParameterisedResults_ = false;
     bool asksAgainWhenLocked_ = false;

@@ -24,6 +24,9 @@ namespace {
 
 // Characters read in one go before a long text asks for the rest.
 constexpr SQLLEN FirstTextChunk = 512;
+// Bytes of a bound text column's buffer, with its terminating zero: most names, codes and keys
+// fit; a longer text is read again with SQLGetData.
+constexpr SQLLEN BoundTextBytes = 256;
 // Bytes of a binary value read in one go.
 constexpr SQLLEN BinaryChunk = 4096;
 // SQLite's code for a database that a writer holds (SQLITE_BUSY), the driver's native error.
@@ -103,8 +106,23 @@ struct OdbcStatement::BoundParameters {
     }
 };
 
+// The text columns' buffers, one stretch of BoundTextBytes per bound column, alive as long as the
+// statement: the driver writes into them at every fetch.
+struct OdbcStatement::BoundColumns {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    std::vector<char16_t> buffer; // char16_t: aligned for SQLWCHAR as well as for bytes
+    std::vector<SQLLEN> indicators;
+    // Per column its stretch of the buffer, or -1 where the column is read with SQLGetData.
+    std::vector<int> slotOf;
+
+    char* at(int slot) {
+        return reinterpret_cast<char*>(buffer.data()) + std::size_t(slot) * BoundTextBytes;
+    }
+};
+
 OdbcStatement::OdbcStatement(const Connection& connection, const QString& sql)
     : connection_(connection), sql_(sql), bound_(std::make_unique<BoundParameters>()),
+      boundColumns_(std::make_unique<BoundColumns>()),
       columns_(std::make_shared<const ColumnIndex>()) {
     table_ = tableReadBy(sql);
     if (!table_.isEmpty())
@@ -130,6 +148,7 @@ void OdbcStatement::prepareHandle() {
     handle_ = handle;
     // Bound anew at the next execution.
     bound_->kinds.clear();
+    columnsBound_ = false;
     std::u16string text = wideOf(sql_);
     // A server may prepare at once, and wait for a lock on the table meanwhile.
     const StatementCanceller::Running running(connection_.canceller(), handle, table_);
@@ -235,7 +254,54 @@ void OdbcStatement::execute(const QList<QueryParam>& params) {
     fetched_ = false;
     if (!described_)
         describe();
+    if (!columnsBound_)
+        bindColumns();
     readColumns_ = 0;
+}
+
+void OdbcStatement::bindColumns() {
+    columnsBound_ = true;
+    BoundColumns& bound = *boundColumns_;
+    if (bound.slotOf.empty()) {
+        bound.slotOf.assign(kinds_.size(), -1);
+        if (!connection_.bindsTextColumns())
+            return;
+        int count = 0;
+        for (std::size_t column = 0; column < kinds_.size(); ++column) {
+            if (kinds_[column] == ValueKind::Text)
+                bound.slotOf[column] = count++;
+        }
+        bound.cType = connection_.textsAsUtf8() ? SQL_C_CHAR : SQL_C_WCHAR;
+        // Sized before binding, so that no pointer handed to the driver moves.
+        bound.buffer.assign(std::size_t(count) * BoundTextBytes / sizeof(char16_t), 0);
+        bound.indicators.assign(std::size_t(count), SQL_NULL_DATA);
+    }
+    for (std::size_t column = 0; column < bound.slotOf.size(); ++column) {
+        const int slot = bound.slotOf[column];
+        if (slot < 0)
+            continue;
+        check(SQLBindCol(handle_, SQLUSMALLINT(column + 1), bound.cType, bound.at(slot),
+                         BoundTextBytes, &bound.indicators[std::size_t(slot)]),
+              u"Spalten nicht lesbar");
+    }
+}
+
+QString OdbcStatement::readBoundText(int column, int slot) {
+    BoundColumns& bound = *boundColumns_;
+    const SQLLEN indicator = bound.indicators[std::size_t(slot)];
+    if (indicator == SQL_NULL_DATA)
+        return {};
+    const bool utf8 = bound.cType == SQL_C_CHAR;
+    const SQLLEN room = BoundTextBytes - (utf8 ? 1 : SQLLEN(sizeof(SQLWCHAR)));
+    if (indicator == SQL_NO_TOTAL || indicator > room)
+        return readText(column);
+    if (utf8) {
+        const char* text = bound.at(slot);
+        return QString::fromUtf8(text, lastPieceLength(text, BoundTextBytes, indicator));
+    }
+    const auto* text = reinterpret_cast<const SQLWCHAR*>(bound.at(slot));
+    return fromWide(text,
+                    lastPieceLength(text, BoundTextBytes / SQLLEN(sizeof(SQLWCHAR)), indicator));
 }
 
 OdbcStatement::ValueKind OdbcStatement::kindOf(short sqlType, const QString& typeName) {
@@ -506,6 +572,8 @@ QString OdbcStatement::readValue(int column) {
     };
     switch (kinds_[std::size_t(column)]) {
     case ValueKind::Text:
+        if (const int slot = boundColumns_->slotOf[std::size_t(column)]; slot >= 0)
+            return readBoundText(column, slot);
         return readText(column);
     case ValueKind::Decimal:
         return readDecimal(column);

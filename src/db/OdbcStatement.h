@@ -57,6 +57,7 @@ public:
 private:
     enum class ValueKind { Text, Decimal, Double, Real, Date, Time, Timestamp, Binary };
     struct BoundParameters;
+    struct BoundColumns;
     // What SQLGetData handed over: nothing (NULL, or no more of the value), the value or its last
     // piece, or a piece that the driver cut off for want of room (SQLSTATE 01004).
     enum class Got { Nothing, Whole, Part };
@@ -70,6 +71,11 @@ private:
     static ValueOrder orderOf(short sqlType, ValueKind kind);
     void bind(const QList<QueryParam>& params);
     void describe();
+    // Binds the text columns to the buffers that each fetch fills, where the driver allows it
+    // (Connection::bindsTextColumns()): one call per row instead of one per value.
+    void bindColumns();
+    // A bound text column's value from its buffer; read again with SQLGetData where it was longer.
+    QString readBoundText(int column, int slot);
     void readUpTo(int column);
     QString readValue(int column);
     QString readText(int column);
@@ -100,6 +106,9 @@ private:
     QString source_;
     void* handle_ = nullptr;
     std::unique_ptr<BoundParameters> bound_;
+    std::unique_ptr<BoundColumns> boundColumns_;
+    // Whether the columns are bound on the current handle.
+    bool columnsBound_ = false;
     bool described_ = false;
     std::shared_ptr<const ColumnIndex> columns_;
     std::vector<ValueKind> kinds_;

@@ -49,6 +49,24 @@ QString longUnicodeText() {
     return QStringLiteral("😀ä").repeated(1000);
 }
 
+// Texts about as long as the buffer that a fetch fills for a text column (256 bytes with its
+// zero): they fit it, fill it, or go one unit (a byte of UTF-8, a unit of UTF-16) beyond; a
+// character of two bytes may end exactly at its end or cross it.
+struct BufferText {
+    int id;
+    const char* name;
+    QString text;
+};
+const BufferText BufferTexts[] = {
+    {1, "text of 127 letters", QString(127, u'a')},
+    {2, "text of 128 letters", QString(128, u'a')},
+    {3, "text of 255 letters", QString(255, u'a')},
+    {4, "text of 256 letters", QString(256, u'a')},
+    {5, "umlauts ending at a byte of 255", QString(127, u'ä') + u'a'},
+    {6, "umlauts of 256 bytes", QString(128, u'ä')},
+    {7, "umlaut crossing the buffer's end", QString(254, u'a') + u'ä'},
+};
+
 // A decimal longer than any piece in which a driver hands out a value: PostgreSQL's numeric has
 // no limit (MariaDB's decimal ends at 65 digits, SQLite's at a double).
 const QString LongDecimal = QString(1200, u'9') + QStringLiteral(".125");
@@ -59,6 +77,10 @@ QStringList layerStatements(Backend backend) {
         longDecimal = {QStringLiteral("create table lange_zahl (id INTEGER, wert NUMERIC)"),
                        QStringLiteral("insert into lange_zahl values (1, %1)").arg(LongDecimal)};
     // 5000 numbered rows cross the PostgreSQL driver's fetch blocks twice.
+    QStringList bufferTexts;
+    for (const BufferText& t : BufferTexts)
+        bufferTexts.append(
+            QStringLiteral("insert into grenzen values (%1, %2)").arg(t.id).arg(sqlText(t.text)));
     return longDecimal +
            QStringList{
                QStringLiteral("create table werte (id INTEGER, name VARCHAR(80), tag DATE, "
@@ -113,6 +135,8 @@ QStringList layerStatements(Backend backend) {
                    "NULL, NULL, NULL, NULL, '1999-12-31 23:59:59')"),
                QStringLiteral("insert into typen values (5, NULL, 0.001, 12345678.875, NULL, 1, 1, "
                               "NULL, NULL, NULL)"),
+               QStringLiteral("create table grenzen (id INTEGER, lang %1)")
+                   .arg(longTextType(backend)),
                QStringLiteral("create table zahlen (n INTEGER)"),
                // 1 to 5000 from four digits; MariaDB stops a recursive query after 1000 rounds.
                QStringLiteral("create table ziffern (d INTEGER)"),
@@ -122,7 +146,8 @@ QStringList layerStatements(Backend backend) {
                QStringLiteral(
                    "insert into zahlen select 1 + a.d + 10 * b.d + 100 * c.d + 1000 * e.d "
                    "from ziffern a, ziffern b, ziffern c, ziffern e where e.d < 5"),
-           };
+           } +
+           bufferTexts;
 }
 
 } // namespace
@@ -312,6 +337,9 @@ void TestEngines::valueText_data() {
             QTest::newRow(qPrintable(tag(b, c.name)))
                 << b << QString::fromLatin1(c.table) << c.id << QString::fromLatin1(c.column)
                 << c.expected;
+        for (const BufferText& t : BufferTexts)
+            QTest::newRow(qPrintable(tag(b, t.name)))
+                << b << QStringLiteral("grenzen") << t.id << QStringLiteral("lang") << t.text;
     }
     // Read in pieces: the driver's total is in bytes, the pieces in characters.
     QTest::newRow(qPrintable(tag(Backend::PostgreSql, "decimal longer than a piece")))
