@@ -15,8 +15,11 @@ KeyedLookup::KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind, 
     before_ = sql_.left(at) + keyColumn;
     after_ = sql_.mid(at + comparison.size());
     static const QString orderBy = QStringLiteral(" order by ");
-    if (const qsizetype orderAt = after_.lastIndexOf(orderBy); orderAt >= 0)
+    condition_ = after_;
+    if (const qsizetype orderAt = after_.lastIndexOf(orderBy); orderAt >= 0) {
         rowOrder_ = RowOrder::parse(QStringView(after_).mid(orderAt + orderBy.size()));
+        condition_ = after_.left(orderAt);
+    }
 }
 
 KeyedLookup KeyedLookup::byText(QString sql, QString keyColumn) {
@@ -26,6 +29,10 @@ KeyedLookup KeyedLookup::byText(QString sql, QString keyColumn) {
 QString KeyedLookup::batchSql(int keys) const {
     QStringList marks(qMax(keys, 1), QStringLiteral("?"));
     return before_ + QStringLiteral(" in (") + marks.join(u',') + u')' + after_;
+}
+
+QString KeyedLookup::rangeSql() const {
+    return before_ + QStringLiteral(" between ? and ?") + condition_;
 }
 
 bool KeyedLookup::isBatchable(const QString& key) const {

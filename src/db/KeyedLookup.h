@@ -49,6 +49,10 @@ public:
 
     // The same lookup for `keys` keys at once.
     QString batchSql(int keys) const;
+    // The same lookup for every key from one whole number to another ("k between ? and ?"),
+    // without its "order by": the program puts the rows in order. For keys that lie close
+    // together, which the database then reads along its index instead of seeking each one.
+    QString rangeSql() const;
 
     // Whether a key can be asked together with others, so that each row of the answer finds the
     // key it belongs to by its exact text. Any other key (a number key " 12", "012" or "abc")
@@ -66,8 +70,9 @@ private:
     QueryParam::Kind kind_;
     Column column_;
     RowOrder rowOrder_;
-    QString before_; // the text up to the key comparison (with the key column)
-    QString after_;  // the text behind it
+    QString before_;    // the text up to the key comparison (with the key column)
+    QString after_;     // the text behind it
+    QString condition_; // the text behind it up to its "order by"
 };
 
 } // namespace db

@@ -45,7 +45,7 @@ void LookupCache::remember(const LookupKey& key, Reuse reuse,
 
 void LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
                                      const std::shared_ptr<const ColumnIndex>& columns,
-                                     QList<QStringList> rows) {
+                                     QList<QStringList> rows, Answered answered) {
     const int keyColumn = columns ? columns->indexOf(lookup.answerColumn()) : -1;
     if (keyColumn < 0)
         return;
@@ -76,7 +76,7 @@ void LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringLis
             groups.append({asked[next++], 0, 0});
         if (next < asked.size() && asked[next] == key)
             groups.append({asked[next++], begin, end - begin});
-        else
+        else if (answered == Answered::Keys)
             looseFormsLeft.insert(KeyedLookup::looseForm(key));
         begin = end;
     }

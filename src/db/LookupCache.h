@@ -67,9 +67,12 @@ public:
     // loose form are not kept, and when there is none such, or the answer lacks the key column,
     // nothing is; the others are asked alone. The keys it kept are carried into the next blocks
     // (reuseCarried).
+    // An answer for a range of keys (KeyedLookup::rangeSql()) also holds rows of keys that were
+    // not asked: they are left out.
+    enum class Answered { Keys, Range };
     void rememberPrefetched(const KeyedLookup& lookup, const QStringList& keys,
                             const std::shared_ptr<const ColumnIndex>& columns,
-                            QList<QStringList> rows);
+                            QList<QStringList> rows, Answered answered = Answered::Keys);
     // The rows of a key asked ahead; nothing when the key was not.
     std::optional<LookupRows> findPrefetched(const LookupKey& key) const;
 

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -16,6 +18,19 @@ constexpr std::size_t MaxPreparedStatements = 128;
 // Keys asked together by prefetch(): one prepared statement serves every batch, and its
 // parameters stay far below the 2000 that SQL Server allows in one statement.
 constexpr int BatchKeys = 1000;
+// Whole-number keys of a batch that lie this close together are asked as their range: at least
+// so many keys, spread over at most half as many numbers again.
+constexpr qsizetype MinRangeKeys = 16;
+
+// Whether the batch's keys (whole numbers, ascending) are asked better as their range.
+bool closeTogether(const QStringList& batch) {
+    if (batch.size() < MinRangeKeys)
+        return false;
+    // The difference of two 64-bit numbers, the first not below the second, fits unsigned.
+    const auto span = static_cast<unsigned long long>(batch.last().toLongLong()) -
+                      static_cast<unsigned long long>(batch.first().toLongLong());
+    return span < static_cast<unsigned long long>(batch.size() + batch.size() / 2);
+}
 
 // The keys of a prefetch that can be asked together, each once, in their first order: no two of
 // them alike in a loose comparison of texts, and none that binds as NULL (never asked).
@@ -86,6 +101,7 @@ void QueryDataSet::dropStatements() noexcept {
 
 void QueryDataSet::disconnect() noexcept {
     lookups_.forget(Reuse::ForExport);
+    numberKeys_.clear();
     // Statements must go before their connection.
     dropStatements();
     connection_.close();
@@ -199,21 +215,44 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
     PrefetchKeys wanted = prefetchKeys(keyedLookup, keys);
     // What an earlier block asked for keys that come again is taken again, not asked.
     wanted.together = lookups_.reuseCarried(keyedLookup, wanted.together);
+    const bool wholeNumbers = keyedLookup.column() == KeyedLookup::Column::WholeNumbers;
+    // Whole numbers in their order, so that a batch holds keys that lie together.
+    if (wholeNumbers) {
+        std::sort(
+            wanted.together.begin(), wanted.together.end(),
+            [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+    }
     const QString batchSql = keyedLookup.batchSql(BatchKeys);
     for (qsizetype from = 0; from < wanted.together.size(); from += BatchKeys) {
         const QStringList batch = wanted.together.mid(from, BatchKeys);
+        const auto known = numberKeys_.find(&keyedLookup);
+        const bool byRange =
+            wholeNumbers && known != numberKeys_.end() && known->second && closeTogether(batch);
         QList<QueryParam> params;
-        for (const QString& key : batch)
-            params.append(keyedLookup.param(key));
-        // The last batch fills up with NULL, which matches no row.
-        while (params.size() < BatchKeys)
-            params.append(keyedLookup.param(QString()));
+        QString sql = batchSql;
+        if (byRange) {
+            sql = keyedLookup.rangeSql();
+            params = {QueryParam::number(batch.first()), QueryParam::number(batch.last())};
+        } else {
+            for (const QString& key : batch)
+                params.append(keyedLookup.param(key));
+            // The last batch fills up with NULL, which matches no row.
+            while (params.size() < BatchKeys)
+                params.append(keyedLookup.param(QString()));
+        }
 
         const std::optional<QString> failure = failureOf([&] {
-            lookup(batchSql, std::move(params));
+            lookup(sql, std::move(params));
             bufferRest();
             const std::shared_ptr<const ColumnIndex> columns = columns_;
-            lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows());
+            if (known == numberKeys_.end()) {
+                const int keyColumn = columns->indexOf(keyedLookup.answerColumn());
+                numberKeys_[&keyedLookup] =
+                    keyColumn >= 0 && columns->orderOf(keyColumn) == ValueOrder::Number;
+            }
+            lookups_.rememberPrefetched(keyedLookup, batch, columns, takeRows(),
+                                        byRange ? LookupCache::Answered::Range
+                                                : LookupCache::Answered::Keys);
         });
         close();
         // The lines ask for themselves what was not kept.

@@ -129,6 +129,10 @@ private:
     std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements_;
     std::unique_ptr<OdbcStatement> oneOff_;
     LookupCache lookups_;
+    // Per keyed lookup, once its first answer told: whether its key column holds numbers in the
+    // database, so that a range of whole numbers means the same keys to it as to the program
+    // (a column of texts would compare "10" before "9").
+    std::unordered_map<const KeyedLookup*, bool> numberKeys_;
     QString sql_;
     QList<QueryParam> params_;
 

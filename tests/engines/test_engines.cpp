@@ -710,6 +710,8 @@ void TestEngines::prefetchGivesWhatEachLookupGives_data() {
     QTest::addColumn<Backend>("backend");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QueryParam::Kind>("kind");
+    QTest::addColumn<QString>("keyType");
+    QTest::addColumn<int>("spread");
     const struct {
         const char* name;
         const char* sql;
@@ -718,13 +720,30 @@ void TestEngines::prefetchGivesWhatEachLookupGives_data() {
         {"ordered", "select * from %1 where k = ? order by seq desc"},
         {"some columns and a condition", "select name, k from %1 where k = ? and seq > 0"},
     };
+    // Keys close together are asked as their range, keys far apart (every fifth number) each
+    // by itself; a range of numbers never reaches a column of texts, which orders "10" before
+    // "9" (SQLite compares its texts with a number key as texts).
+    const struct {
+        const char* name;
+        const char* keyType;
+        int spread;
+    } keyShapes[] = {
+        {"keys close together", "INTEGER", 1},
+        {"keys far apart", "INTEGER", 5},
+        {"keys close together in a text column", "VARCHAR(10)", 1},
+    };
     for (Backend b : AllBackends) {
         for (const auto& lookup : lookups) {
             for (const auto& [kindName, kind] :
                  {std::pair{"number", QueryParam::Kind::Number}, {"text", QueryParam::Kind::Text}})
                 QTest::newRow(qPrintable(tag(b, lookup.name) + u'/' + QLatin1String(kindName)))
-                    << b << QString::fromLatin1(lookup.sql) << kind;
+                    << b << QString::fromLatin1(lookup.sql) << kind << QStringLiteral("INTEGER")
+                    << 1;
         }
+        for (const auto& shape : keyShapes)
+            QTest::newRow(qPrintable(tag(b, shape.name)))
+                << b << QStringLiteral("select * from %1 where k = ? order by seq desc")
+                << QueryParam::Kind::Number << QString::fromLatin1(shape.keyType) << shape.spread;
     }
 }
 
@@ -732,24 +751,29 @@ void TestEngines::prefetchGivesWhatEachLookupGives() {
     QFETCH(Backend, backend);
     QFETCH(QString, sql);
     QFETCH(QueryParam::Kind, kind);
+    QFETCH(QString, keyType);
+    QFETCH(int, spread);
     SKIP_WITHOUT(backend);
-    // 600 keys, more than one batch: every third key has no row, every third three rows,
-    // inserted out of order; some rows have no key at all.
+    // 600 keys: every third key has no row, every third three rows, inserted out of order;
+    // some rows have no key at all.
     static int tables = 0;
     const QString table = QStringLiteral("reihe%1").arg(++tables);
     QStringList values;
     for (int k = 1; k <= 600; ++k) {
-        const QString name = QStringLiteral("'n%1-%2'").arg(k);
+        const QString name = QStringLiteral("'n%1-%2'").arg(k * spread);
+        const QString key = keyType.startsWith(u"VARCHAR") ? sqlText(QString::number(k * spread))
+                                                           : QString::number(k * spread);
         if (k % 3 == 1)
-            values << QStringLiteral("(%1, 1, %2)").arg(k).arg(name.arg(1));
+            values << QStringLiteral("(%1, 1, %2)").arg(key).arg(name.arg(1));
         if (k % 3 == 2) {
             for (int seq : {2, 3, 1})
-                values << QStringLiteral("(%1, %2, %3)").arg(k).arg(seq).arg(name.arg(seq));
+                values << QStringLiteral("(%1, %2, %3)").arg(key).arg(seq).arg(name.arg(seq));
         }
     }
     values << QStringLiteral("(NULL, 1, 'ohne')");
     database(backend)->exec(
-        {QStringLiteral("create table %1 (k INTEGER, seq INTEGER, name VARCHAR(20))").arg(table),
+        {QStringLiteral("create table %1 (k %2, seq INTEGER, name VARCHAR(20))")
+             .arg(table, keyType),
          QStringLiteral("insert into %1 values ").arg(table) + values.join(u',')});
     const db::KeyedLookup lookup(sql.arg(table), QStringLiteral("k"), kind);
 
@@ -766,30 +790,48 @@ void TestEngines::prefetchGivesWhatEachLookupGives() {
         }
         return names.join(u' ');
     };
-    QStringList keys;
-    for (int k = 1; k <= 600; ++k)
-        keys << QString::number(k);
+    // Two blocks of 300 keys each, out of order: the first answer tells what the key column
+    // holds, from then on keys close together are asked as their range (here from one digit to
+    // three, where an order of texts differs).
+    QList<QStringList> blocks(2);
+    for (int k = 600; k >= 1; --k)
+        blocks[k > 300 ? 0 : 1] << QString::number(k * spread);
     // Asked twice, no key, no number, not as the database writes it, no row.
-    keys << QStringLiteral("2") << QString() << QStringLiteral("abc") << QStringLiteral("007")
-         << QStringLiteral(" 8") << QStringLiteral("-1") << QStringLiteral("99999");
+    for (QStringList& block : blocks)
+        block << QString::number(2 * spread) << QString() << QStringLiteral("abc")
+              << QStringLiteral("007") << QStringLiteral(" 8") << QStringLiteral("-1")
+              << QStringLiteral("99999");
     QHash<QString, QString> before;
-    for (const QString& key : keys)
-        before.insert(key, rowsOf(key, db::Reuse::Never));
-    QCOMPARE(before.value(QStringLiteral("2")).count(u' '), 2);
-    if (sql.contains(u"order by"))
-        QCOMPARE(before.value(QStringLiteral("2")), QStringLiteral("n2-3/2 n2-2/2 n2-1/2"));
+    for (const QStringList& block : std::as_const(blocks)) {
+        for (const QString& key : block)
+            before.insert(key, rowsOf(key, db::Reuse::Never));
+    }
+    if (keyType == u"INTEGER") {
+        const QString two = QString::number(2 * spread);
+        QCOMPARE(before.value(two).count(u' '), 2);
+        if (sql.contains(u"order by"))
+            QCOMPARE(before.value(two), QStringLiteral("n%1-3/%1 n%1-2/%1 n%1-1/%1").arg(two));
+    }
 
-    q.prefetch(lookup, keys);
+    for (const QStringList& block : std::as_const(blocks)) {
+        q.prefetch(lookup, block);
+        for (const QString& key : block)
+            QCOMPARE(rowsOf(key, db::Reuse::ForRow), before.value(key));
+        q.forgetLookups(db::Reuse::ForRow);
+        q.forgetPrefetched();
+    }
+    q.prefetch(lookup, blocks[1]);
     // What changes now does not reach the prefetched keys: they do not ask again.
     database(backend)->exec({QStringLiteral("update %1 set name = 'neu'").arg(table)});
-    for (const QString& key : keys) {
+    for (const QString& key : std::as_const(blocks[1])) {
         const QString expected = lookup.isBatchable(key) || lookup.matchesNothing(key)
                                      ? before.value(key)
                                      : rowsOf(key, db::Reuse::Never);
         QCOMPARE(rowsOf(key, db::Reuse::ForRow), expected);
     }
     q.forgetPrefetched();
-    QCOMPARE(rowsOf(QStringLiteral("1"), db::Reuse::ForRow), QStringLiteral("neu/1"));
+    QCOMPARE(rowsOf(QString::number(spread), db::Reuse::ForRow),
+             QStringLiteral("neu/%1").arg(spread));
 }
 
 void TestEngines::prefetchOfTextKeysGivesWhatEachLookupGives_data() {
