@@ -32,14 +32,34 @@ bool closeTogether(const QStringList& batch) {
     return span < static_cast<unsigned long long>(batch.size() + batch.size() / 2);
 }
 
-// The keys of a prefetch that can be asked together, each once, in their first order: no two of
-// them alike in a loose comparison of texts, and none that binds as NULL (never asked).
+// The keys of a prefetch that can be asked together, each once: whole numbers in their numeric
+// order, texts in their first order, no two of them alike in a loose comparison; none that binds
+// as NULL (never asked).
 struct PrefetchKeys {
     QStringList together;
 };
 
 PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
     PrefetchKeys sorted;
+    if (lookup.column() == KeyedLookup::Column::WholeNumbers) {
+        // In their numeric order, so that a batch holds keys that lie together; a whole number
+        // written as the database writes it has one text, so equal numbers are equal keys.
+        std::vector<std::pair<qlonglong, const QString*>> numbers;
+        numbers.reserve(std::size_t(keys.size()));
+        for (const QString& key : keys) {
+            if (lookup.isBatchable(key))
+                numbers.emplace_back(key.toLongLong(), &key);
+        }
+        std::sort(numbers.begin(), numbers.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        numbers.erase(std::unique(numbers.begin(), numbers.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      numbers.end());
+        sorted.together.reserve(qsizetype(numbers.size()));
+        for (const auto& number : numbers)
+            sorted.together.append(*number.second);
+        return sorted;
+    }
     QSet<QString> seen;
     QHash<QString, QString> looseFormOf;
     QHash<QString, int> looseFormCount;
@@ -216,12 +236,6 @@ void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& k
     // What an earlier block asked for keys that come again is taken again, not asked.
     wanted.together = lookups_.reuseCarried(keyedLookup, wanted.together);
     const bool wholeNumbers = keyedLookup.column() == KeyedLookup::Column::WholeNumbers;
-    // Whole numbers in their order, so that a batch holds keys that lie together.
-    if (wholeNumbers) {
-        std::sort(
-            wanted.together.begin(), wanted.together.end(),
-            [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
-    }
     const QString batchSql = keyedLookup.batchSql(BatchKeys);
     for (qsizetype from = 0; from < wanted.together.size(); from += BatchKeys) {
         const QStringList batch = wanted.together.mid(from, BatchKeys);
