@@ -13,8 +13,11 @@ namespace db {
 
 namespace {
 
-// Prepared statements kept per connection; the program uses a few dozen fixed SQL texts.
-constexpr std::size_t MaxPreparedStatements = 128;
+// Prepared statements kept per connection, those used last: the program's fixed lookups and the
+// source queries of the file being written. A prepared statement can hold much memory in the
+// driver (MariaDB's: hundreds of kilobytes for a wide query; 128 kept took 40 MB more at 50
+// schools), and every school has source queries of its own.
+constexpr std::size_t MaxPreparedStatements = 32;
 // Keys asked together by prefetch(): one prepared statement serves every batch, and its
 // parameters stay far below the 2000 that SQL Server allows in one statement.
 constexpr int BatchKeys = 1000;
@@ -89,17 +92,25 @@ PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
 
 OdbcStatement& QueryDataSet::statementFor(const QString& sql, bool keep) {
     if (keep) {
-        if (const auto it = statements_.find(sql); it != statements_.end())
-            return *it->second;
+        if (const auto it = statements_.find(sql); it != statements_.end()) {
+            statementUse_.splice(statementUse_.begin(), statementUse_, it->second.used);
+            return *it->second.statement;
+        }
     }
     std::unique_ptr<OdbcStatement> st = OdbcStatement::prepare(connection_, sql);
     if (!keep) {
         oneOff_ = std::move(st);
         return *oneOff_;
     }
-    if (statements_.size() >= MaxPreparedStatements)
-        statements_.clear();
-    return *statements_.emplace(sql, std::move(st)).first->second;
+    // The open result was closed before: no statement that goes is in use.
+    if (statements_.size() >= MaxPreparedStatements) {
+        statements_.erase(statementUse_.back());
+        statementUse_.pop_back();
+    }
+    statementUse_.push_front(sql);
+    Prepared& prepared = statements_[sql];
+    prepared = {std::move(st), statementUse_.begin()};
+    return *prepared.statement;
 }
 
 QueryDataSet::QueryDataSet(QString objectName) : objectName_(std::move(objectName)) {}
@@ -117,6 +128,7 @@ void QueryDataSet::dropStatements() noexcept {
     close();
     oneOff_.reset();
     statements_.clear();
+    statementUse_.clear();
 }
 
 void QueryDataSet::disconnect() noexcept {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -25,7 +26,8 @@ class OdbcStatement;
 // recordCount() is the one operation that reads the rest of the result into memory, and only
 // when it is asked. A lookup is fetched whole and, where its reuse allows, remembered. Each
 // distinct SQL text with parameters is prepared once per connection and executed again after
-// that. Messages name the table a statement reads, never the data set.
+// that, as long as it is among the statements used last. Messages name the table a statement
+// reads, never the data set.
 class QueryDataSet : public Row {
 public:
     explicit QueryDataSet(QString objectName = {});
@@ -126,7 +128,13 @@ private:
     QString objectName_;
     // The connection goes after its statements.
     Connection connection_;
-    std::unordered_map<QString, std::unique_ptr<OdbcStatement>> statements_;
+    struct Prepared {
+        std::unique_ptr<OdbcStatement> statement;
+        std::list<QString>::iterator used;
+    };
+    std::unordered_map<QString, Prepared> statements_;
+    // The SQL texts of the kept statements, the one used last first.
+    std::list<QString> statementUse_;
     std::unique_ptr<OdbcStatement> oneOff_;
     LookupCache lookups_;
     // Per keyed lookup, once its first answer told: whether its key column holds numbers in the

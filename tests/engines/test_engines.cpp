@@ -192,6 +192,8 @@ private slots:
     void failingStatementFailsAsInline();
     void recordCountAndReuse_data();
     void recordCountAndReuse();
+    void manyStatementsTakeTurns_data();
+    void manyStatementsTakeTurns();
     void rejectedQueryLeavesConnectionUsable_data();
     void rejectedQueryLeavesConnectionUsable();
     void prefetchGivesWhatEachLookupGives_data();
@@ -679,6 +681,32 @@ void TestEngines::recordCountAndReuse() {
         q.open(QStringLiteral("select n from zahlen where n > ?"),
                {QueryParam::number(QStringLiteral("10"))});
         QCOMPARE(q.recordCount(), 4990);
+    }
+}
+
+void TestEngines::manyStatementsTakeTurns_data() {
+    QTest::addColumn<Backend>("backend");
+    for (Backend b : AllBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+}
+
+void TestEngines::manyStatementsTakeTurns() {
+    QFETCH(Backend, backend);
+    SKIP_WITHOUT(backend);
+    // More SQL texts with parameters than a connection keeps prepared, each asked again after
+    // the others, and one of them asked between every two: the ones let go are prepared anew,
+    // the ones kept give their own answers.
+    QueryDataSet q;
+    connect(q, backend);
+    const QString often = QStringLiteral("select n from zahlen where n = ?");
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 80; ++i) {
+            q.lookup(QStringLiteral("select n + %1 as m from zahlen where n = ?").arg(i),
+                     {QueryParam::number(QString::number(i + 1))});
+            QCOMPARE(q.field(u"m"), QString::number(2 * i + 1));
+            q.lookup(often, {QueryParam::number(QString::number(round + 1))});
+            QCOMPARE(q.field(u"n"), QString::number(round + 1));
+        }
     }
 }
 
