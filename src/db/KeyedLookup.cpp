@@ -1,5 +1,7 @@
 #include "KeyedLookup.h"
 
+#include "ValueText.h"
+
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -38,11 +40,7 @@ QString KeyedLookup::rangeSql() const {
 bool KeyedLookup::isBatchable(const QString& key) const {
     if (matchesNothing(key))
         return false;
-    if (column_ == Column::Texts)
-        return true;
-    bool ok = false;
-    const qlonglong n = key.toLongLong(&ok);
-    return ok && QString::number(n) == key;
+    return column_ == Column::Texts || wholeNumber(key).has_value();
 }
 
 bool KeyedLookup::matchesNothing(const QString& key) const {

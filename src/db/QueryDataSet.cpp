@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "OdbcStatement.h"
 #include "TableRead.h"
+#include "ValueText.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,54 +39,45 @@ bool closeTogether(const QStringList& batch) {
 // The keys of a prefetch that can be asked together, each once: whole numbers in their numeric
 // order, texts in their first order, no two of them alike in a loose comparison; none that binds
 // as NULL (never asked).
-struct PrefetchKeys {
+QStringList prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
     QStringList together;
-};
-
-PrefetchKeys prefetchKeys(const KeyedLookup& lookup, const QStringList& keys) {
-    PrefetchKeys sorted;
     if (lookup.column() == KeyedLookup::Column::WholeNumbers) {
         // In their numeric order, so that a batch holds keys that lie together; a whole number
-        // written as the database writes it has one text, so equal numbers are equal keys.
+        // written as the database writes it has one text, so equal numbers are equal keys (and
+        // such a key is what isBatchable() takes).
         std::vector<std::pair<qlonglong, const QString*>> numbers;
         numbers.reserve(std::size_t(keys.size()));
         for (const QString& key : keys) {
-            if (lookup.isBatchable(key))
-                numbers.emplace_back(key.toLongLong(), &key);
+            if (const std::optional<qlonglong> number = wholeNumber(key))
+                numbers.emplace_back(*number, &key);
         }
         std::sort(numbers.begin(), numbers.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         numbers.erase(std::unique(numbers.begin(), numbers.end(),
                                   [](const auto& a, const auto& b) { return a.first == b.first; }),
                       numbers.end());
-        sorted.together.reserve(qsizetype(numbers.size()));
+        together.reserve(qsizetype(numbers.size()));
         for (const auto& number : numbers)
-            sorted.together.append(*number.second);
-        return sorted;
+            together.append(*number.second);
+        return together;
     }
     QSet<QString> seen;
     QHash<QString, QString> looseFormOf;
     QHash<QString, int> looseFormCount;
-    const bool texts = lookup.column() == KeyedLookup::Column::Texts;
     for (const QString& key : keys) {
         if (seen.contains(key))
             continue;
         seen.insert(key);
         if (lookup.isBatchable(key)) {
-            sorted.together.append(key);
-            if (texts) {
-                const QString form = KeyedLookup::looseForm(key);
-                looseFormOf.insert(key, form);
-                ++looseFormCount[form];
-            }
+            together.append(key);
+            const QString form = KeyedLookup::looseForm(key);
+            looseFormOf.insert(key, form);
+            ++looseFormCount[form];
         }
     }
-    // Whole numbers asked as the database writes them never look alike.
-    if (texts) {
-        sorted.together.removeIf(
-            [&](const QString& key) { return looseFormCount.value(looseFormOf.value(key)) > 1; });
-    }
-    return sorted;
+    together.removeIf(
+        [&](const QString& key) { return looseFormCount.value(looseFormOf.value(key)) > 1; });
+    return together;
 }
 
 } // namespace
@@ -244,13 +236,12 @@ void QueryDataSet::usePrefetched(PrefetchedRows rows) {
 }
 
 void QueryDataSet::prefetch(const KeyedLookup& keyedLookup, const QStringList& keys) {
-    PrefetchKeys wanted = prefetchKeys(keyedLookup, keys);
     // What an earlier block asked for keys that come again is taken again, not asked.
-    wanted.together = lookups_.reuseCarried(keyedLookup, wanted.together);
+    const QStringList wanted = lookups_.reuseCarried(keyedLookup, prefetchKeys(keyedLookup, keys));
     const bool wholeNumbers = keyedLookup.column() == KeyedLookup::Column::WholeNumbers;
     const QString batchSql = keyedLookup.batchSql(BatchKeys);
-    for (qsizetype from = 0; from < wanted.together.size(); from += BatchKeys) {
-        const QStringList batch = wanted.together.mid(from, BatchKeys);
+    for (qsizetype from = 0; from < wanted.size(); from += BatchKeys) {
+        const QStringList batch = wanted.mid(from, BatchKeys);
         const auto known = numberKeys_.find(&keyedLookup);
         const bool byRange =
             wholeNumbers && known != numberKeys_.end() && known->second && closeTogether(batch);

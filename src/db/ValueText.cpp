@@ -81,6 +81,20 @@ QString valueText(const QVariant& value) {
     }
 }
 
+std::optional<qlonglong> wholeNumber(QStringView text) {
+    const QStringView digits = text.startsWith(u'-') ? text.mid(1) : text;
+    // No leading zero, and no sign before a zero.
+    if (digits.isEmpty() || (digits.front() == u'0' && text.size() > 1))
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    bool inRange = false;
+    const qlonglong number = text.toLongLong(&inRange);
+    return inRange ? std::optional<qlonglong>(number) : std::nullopt;
+}
+
 QString doubleText(double value) {
     return shortestFixed(value);
 }

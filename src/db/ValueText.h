@@ -25,6 +25,11 @@ QString timestampText(QDate date, QTime time);
 // too, as some drivers write it by their locale. Nothing when the text is no number.
 std::optional<QString> decimalText(QStringView driverText);
 
+// The whole number a text holds where the text is written exactly as the program writes that
+// number ("12", "-7", "0"; not "012", "+1", " 12", "-0"): the text and the number then stand for
+// each other, and the number may go into a SQL text in place of the text.
+std::optional<qlonglong> wholeNumber(QStringView text);
+
 // The shortest fixed-point text that reads back as the same double.
 QString doubleText(double value);
 // A REAL column's value as the driver hands it out widened to a double: the shortest text of

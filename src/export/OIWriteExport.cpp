@@ -8,6 +8,7 @@
 #include "RowKey.h"
 #include "RowOrder.h"
 #include "SourceRows.h"
+#include "ValueText.h"
 
 #include <QFileInfo>
 
@@ -96,10 +97,8 @@ void OIWriteExport::sourceOf(const QString& tableName, const QString& schoolId, 
         // A school id that is a whole number goes into the text as the program writes the
         // number: a statement without parameters streams on every driver, and the database may
         // plan it by its index. Any other id is bound, as the text it is.
-        bool whole = false;
-        const qlonglong number = schoolId.toLongLong(&whole);
-        if (whole && QString::number(number) == schoolId)
-            sourceQuery.replace(u'?', QString::number(number));
+        if (const std::optional<qlonglong> number = db::wholeNumber(schoolId))
+            sourceQuery.replace(u'?', QString::number(*number));
         else
             params.append(db::QueryParam::text(schoolId));
     } else {

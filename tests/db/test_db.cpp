@@ -46,6 +46,8 @@ private slots:
     void unconvertibleValueFailsItsReader();
     void decimalText_data();
     void decimalText();
+    void wholeNumber_data();
+    void wholeNumber();
     void floatingText_data();
     void floatingText();
     void valueOrder_data();
@@ -252,6 +254,42 @@ void TestDb::decimalText() {
     const std::optional<QString> text = db::decimalText(driverText);
     QCOMPARE(text.value_or(QString()), expected);
     QCOMPARE(text.has_value(), !expected.isEmpty());
+}
+
+void TestDb::wholeNumber_data() {
+    // A text that stands for a whole number goes into SQL as that number: only the number's own
+    // text does; any other form of it is asked as the text it is.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    const std::pair<const char*, bool> cases[] = {
+        {"0", true},
+        {"12", true},
+        {"-7", true},
+        {"9223372036854775807", true},
+        {"-9223372036854775808", true},
+        {"9223372036854775808", false},
+        {"", false},
+        {"-", false},
+        {"-0", false},
+        {"012", false},
+        {"+1", false},
+        {" 12", false},
+        {"12 ", false},
+        {"1.0", false},
+        {"1e3", false},
+        {"abc", false},
+    };
+    for (const auto& [text, whole] : cases)
+        QTest::newRow(*text ? text : "empty") << QString::fromLatin1(text) << whole;
+}
+
+void TestDb::wholeNumber() {
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    const std::optional<qlonglong> number = db::wholeNumber(text);
+    QCOMPARE(number.has_value(), whole);
+    if (number)
+        QCOMPARE(QString::number(*number), text);
 }
 
 void TestDb::valueOrder_data() {
