@@ -15,12 +15,12 @@ KeyedLookup::KeyedLookup(QString sql, QString keyColumn, QueryParam::Kind kind, 
         throw std::logic_error("a keyed lookup compares its key column once and has one parameter");
     answerColumn_ = keyColumn.section(u'.', -1);
     before_ = sql_.left(at) + keyColumn;
-    after_ = sql_.mid(at + comparison.size());
+    const QString after = sql_.mid(at + comparison.size());
     static const QString orderBy = QStringLiteral(" order by ");
-    condition_ = after_;
-    if (const qsizetype orderAt = after_.lastIndexOf(orderBy); orderAt >= 0) {
-        rowOrder_ = RowOrder::parse(QStringView(after_).mid(orderAt + orderBy.size()));
-        condition_ = after_.left(orderAt);
+    condition_ = after;
+    if (const qsizetype orderAt = after.lastIndexOf(orderBy); orderAt >= 0) {
+        rowOrder_ = RowOrder::parse(QStringView(after).mid(orderAt + orderBy.size()));
+        condition_ = after.left(orderAt);
     }
 }
 
@@ -30,7 +30,7 @@ KeyedLookup KeyedLookup::byText(QString sql, QString keyColumn) {
 
 QString KeyedLookup::batchSql(int keys) const {
     QStringList marks(qMax(keys, 1), QStringLiteral("?"));
-    return before_ + QStringLiteral(" in (") + marks.join(u',') + u')' + after_;
+    return before_ + QStringLiteral(" in (") + marks.join(u',') + u')' + condition_;
 }
 
 QString KeyedLookup::rangeSql() const {

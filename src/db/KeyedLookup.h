@@ -47,7 +47,9 @@ public:
     // The order of a key's rows: the text's "order by", then every column.
     const RowOrder& rowOrder() const { return rowOrder_; }
 
-    // The same lookup for `keys` keys at once.
+    // The same lookup for `keys` keys at once, without its "order by": the program puts each
+    // key's rows in order, and an engine told to sort the whole answer may choose to walk the
+    // sort column's index through the table instead of seeking the keys.
     QString batchSql(int keys) const;
     // The same lookup for every key from one whole number to another ("k between ? and ?"),
     // without its "order by": the program puts the rows in order. For keys that lie close
@@ -71,7 +73,6 @@ private:
     Column column_;
     RowOrder rowOrder_;
     QString before_;    // the text up to the key comparison (with the key column)
-    QString after_;     // the text behind it
     QString condition_; // the text behind it up to its "order by"
 };
 
