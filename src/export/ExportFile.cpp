@@ -2,11 +2,15 @@
 
 #include "FileProtection.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QStringEncoder>
 
 #include <algorithm>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ExportFile::ExportFile(const QString& fileName) : fileName_(fileName), file_(fileName) {}
 
@@ -75,6 +79,7 @@ void ExportFile::copyFrom(QIODevice& source, const std::function<void(QByteArray
 
 void ExportFile::writtenBack() {
     constexpr qint64 Bytes = 4 << 20;
+    constexpr qint64 SyncedBytes = 16 << 20;
     const qint64 at = file_.pos();
     if (at - writtenBackTo_ < Bytes || !file_.flush())
         return;
@@ -89,8 +94,35 @@ void ExportFile::writtenBack() {
                               SYNC_FILE_RANGE_WAIT_AFTER);
     waitedTo_ = writtenBackTo_;
     writtenBackTo_ = at;
+    // Written back is not yet on the disk: a virtual disk may hold hundreds of megabytes in
+    // its host's cache, and the commit's sync would wait for all of them at once.
+    if (at - syncedTo_ >= SyncedBytes) {
+        ::fdatasync(fd);
+        syncedTo_ = at;
+    }
 }
 
-void ExportFile::commit() {
+void ExportFile::commit(const std::function<void()>& freeing) {
+    // The file being replaced is held open across the rename, so that the rename only unlinks
+    // it: a file system that discards freed blocks takes a few hundred milliseconds to free a
+    // file of hundreds of megabytes at once. Its blocks are then freed a piece at a time, from
+    // its end, once no name leads to it any more. O_NONBLOCK: a FIFO is not waited for.
+    const int replaced =
+        ::open(QFile::encodeName(fileName_).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto closeReplaced = qScopeGuard([replaced] {
+        if (replaced >= 0)
+            ::close(replaced);
+    });
     check(file_.commit());
+    struct stat status {};
+    if (replaced < 0 || ::fstat(replaced, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_nlink != 0)
+        return;
+    constexpr off_t FreedBytes = 32 << 20;
+    for (off_t size = status.st_size; size > FreedBytes;) {
+        size -= FreedBytes;
+        if (::ftruncate(replaced, size) != 0)
+            return;
+        freeing();
+    }
 }

@@ -36,15 +36,18 @@ public:
     // progress hears how many lines were copied so far.
     void copyFrom(QIODevice& source, const std::function<void(QByteArrayView)>& copied,
                   const std::function<void(int lines)>& progress);
-    // Throws ExportError when the file cannot be written to its end.
-    void commit();
+    // Puts the file in its predecessor's place; throws ExportError when it cannot be written to
+    // its end. freeing is called between the pieces in which a large predecessor's disk space is
+    // given back.
+    void commit(const std::function<void()>& freeing);
 
     const QString& fileName() const { return fileName_; }
 
 private:
     void check(bool ok);
-    // Starts writing back what was written since the last time, every 4 MB: the commit
-    // then waits for a few megabytes to reach the disk, not for the whole file.
+    // Starts writing back what was written since the last time, every 4 MB, and syncs every
+    // 16 MB: the commit then waits for a few megabytes to reach the disk, not for the whole
+    // file.
     void writtenBack();
     // Writes text, and gives its bytes.
     QByteArrayView encoded(const QString& text);
@@ -54,4 +57,5 @@ private:
     QByteArray bytes_;
     qint64 writtenBackTo_ = 0;
     qint64 waitedTo_ = 0;
+    qint64 syncedTo_ = 0;
 };

@@ -179,7 +179,7 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         changes = compare(comparison, earlier, file.fileName());
         if (observer_.cancelRequested())
             throw ExportCancelled();
-        file.commit();
+        file.commit([this, &rowNumber] { observer_.stillAt(rowNumber); });
         if (!earlier) {
             current_.lines = rowNumber;
             current_.bytes = QFileInfo(file.fileName()).size();

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -114,6 +115,8 @@ private slots:
     void pathWithoutSeparator();
     void linesInUtf8_data();
     void linesInUtf8();
+    void replacedFile_data();
+    void replacedFile();
     void headerOnlyFile();
     void schoolsFile();
     void substituteLineForMissingColumn();
@@ -196,8 +199,50 @@ void TestFrame::linesInUtf8() {
     QVERIFY(file.open());
     for (const QString& line : std::as_const(lines))
         file.writeLine(line);
-    file.commit();
+    file.commit([] {});
     QCOMPARE(readBytes(path), bytes);
+}
+
+// A large predecessor's space is given back in pieces after the new file took its place; a
+// file that another name still leads to keeps every byte.
+void TestFrame::replacedFile_data() {
+    QTest::addColumn<qint64>("earlierBytes");
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<bool>("freedInPieces");
+    QTest::newRow("no predecessor") << qint64(0) << false << false;
+    QTest::newRow("small predecessor") << qint64(1000) << false << false;
+    QTest::newRow("large predecessor") << qint64(70) * 1024 * 1024 << false << true;
+    QTest::newRow("large predecessor with a second name")
+        << qint64(70) * 1024 * 1024 << true << false;
+}
+
+void TestFrame::replacedFile() {
+    QFETCH(qint64, earlierBytes);
+    QFETCH(bool, hardLink);
+    QFETCH(bool, freedInPieces);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Schueler.txt"_s);
+    const QString second = dir.filePath(u"Sicherung.txt"_s);
+    const QByteArray earlier(earlierBytes, 'a');
+    if (earlierBytes > 0) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(earlier), earlierBytes);
+        old.close();
+        if (hardLink)
+            QCOMPARE(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()),
+                0);
+    }
+    ExportFile file(path);
+    QVERIFY(file.open());
+    file.writeLine(u"neu"_s);
+    int pieces = 0;
+    file.commit([&pieces] { ++pieces; });
+    QCOMPARE(readBytes(path), QByteArray("neu\r\n"));
+    QCOMPARE(pieces > 0, freedInPieces);
+    if (hardLink)
+        QVERIFY(readBytes(second) == earlier);
 }
 
 void TestFrame::headerOnlyFile() {
