@@ -130,6 +130,20 @@ SQLWCHAR* sqlText(std::u16string& text) {
     return reinterpret_cast<SQLWCHAR*>(text.data());
 }
 
+// PostgreSQL compiles a statement it estimates as costly to machine code before it runs it (JIT,
+// on by default since version 11): a fifth of a second before the first row of a large source
+// query, which a scan along an index never wins back. Only this session is changed; a server
+// without the setting refuses it and keeps its ways, which changes no result.
+void switchOffCompiling(SQLHDBC hdbc) noexcept {
+    SQLHSTMT statement = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &statement)))
+        return;
+    std::u16string text = u"set jit = off";
+    // Refused or not, the export goes on as it would have.
+    static_cast<void>(SQLExecDirectW(statement, sqlText(text), SQL_NTS));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
 // The login's texts are wiped once the driver has them.
 void wipe(std::u16string& text) {
     std::fill(text.begin(), text.end(), u'\0');
@@ -264,6 +278,8 @@ void Connection::open(const QString& connectionString) {
         if (SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, PsqlOdbcUseDeclareFetch, &value, 0, nullptr)))
             declareFetch_ = value != 0;
     }
+    if (driver == Driver::Postgres)
+        switchOffCompiling(hdbc);
     handle.hdbc = nullptr;
     hdbc_ = hdbc;
     canceller_.resume();

@@ -192,6 +192,7 @@ private slots:
     void failingStatementFailsAsInline();
     void recordCountAndReuse_data();
     void recordCountAndReuse();
+    void postgresCompilesNoStatement();
     void manyStatementsTakeTurns_data();
     void manyStatementsTakeTurns();
     void rejectedQueryLeavesConnectionUsable_data();
@@ -682,6 +683,15 @@ void TestEngines::recordCountAndReuse() {
                {QueryParam::number(QStringLiteral("10"))});
         QCOMPARE(q.recordCount(), 4990);
     }
+}
+
+// The large source queries start at once: PostgreSQL compiles none of them to machine code first.
+void TestEngines::postgresCompilesNoStatement() {
+    SKIP_WITHOUT(Backend::PostgreSql);
+    QueryDataSet q;
+    connect(q, Backend::PostgreSql);
+    q.lookup(QStringLiteral("select current_setting('jit') as jit"));
+    QCOMPARE(q.field(u"jit"), QStringLiteral("off"));
 }
 
 void TestEngines::manyStatementsTakeTurns_data() {
