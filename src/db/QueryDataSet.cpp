@@ -17,7 +17,8 @@ namespace {
 // Prepared statements kept per connection, those used last: the program's fixed lookups and the
 // source queries of the file being written. A prepared statement can hold much memory in the
 // driver (MariaDB's: hundreds of kilobytes for a wide query; 128 kept took 40 MB more at 50
-// schools), and every school has source queries of its own.
+// schools), and every school has source queries of its own; the export lets go of them after
+// every file (dropStatements()).
 constexpr std::size_t MaxPreparedStatements = 32;
 // Keys asked together by prefetch(): one prepared statement serves every batch, and its
 // parameters stay far below the 2000 that SQL Server allows in one statement.

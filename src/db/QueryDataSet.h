@@ -89,6 +89,10 @@ public:
     void usePrefetched(PrefetchedRows rows);
     // Never fails: a cursor that cannot be closed belongs to a lost connection.
     void close() noexcept;
+    // Closes and lets go of the statements kept prepared: an export file's statements serve that
+    // file, and a driver may hold buffers for each (MariaDB's: hundreds of kilobytes for a wide
+    // query) until it goes.
+    void dropStatements() noexcept;
     bool isOpen() const { return columns_ != nullptr; }
 
     // Reads the rest of the result into memory and lets go of its cursor on the server; the
@@ -113,7 +117,6 @@ private:
 
     // Statements with parameters stay prepared per SQL text; one without runs once.
     OdbcStatement& statementFor(const QString& sql, bool keep);
-    void dropStatements() noexcept;
     void execute(Fetch fetch);
     // Reads rows that a cache holds, in place.
     void show(const LookupRows& rows);

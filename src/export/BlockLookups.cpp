@@ -72,8 +72,8 @@ void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
     for (LookaheadLane* lane : lanes_) {
         if (assigned(lane) || !lane->ready())
             continue;
-        // Rows carried from block to block serve one file: key tables are read afresh for every
-        // file.
+        // Rows carried from block to block, and the statements prepared, serve one file: key
+        // tables are read afresh for every file.
         const bool firstOfFile =
             std::find(usedForFile_.begin(), usedForFile_.end(), lane) == usedForFile_.end();
         if (firstOfFile)
@@ -83,8 +83,10 @@ void BlockLookups::ask(const QList<db::RowSnapshot>& block) {
         lane->start([&layout = layout_, &data = lane->data(), block, rows = asked.rows, firstOfFile,
                      retired = std::exchange(retired_[lane], {})]() mutable {
             retired = db::PrefetchedRows();
-            if (firstOfFile)
+            if (firstOfFile) {
                 data.forgetLookups(db::Reuse::ForExport);
+                data.dropStatements();
+            }
             try {
                 prefetch(layout, data, block, [] {});
                 *rows = data.takePrefetched();

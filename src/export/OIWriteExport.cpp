@@ -170,9 +170,10 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
             work.forgetLookups(db::Reuse::ForExport);
             source.open();
             writeRows(file, table, ovd, notes, work, source, rowNumber, comparison);
-            // The last line's lookup may have left a cursor open: none outlives the file.
-            work.close();
-            rows.close();
+            // The last line's lookup may have left a cursor open: none outlives the file, nor does
+            // a statement it prepared.
+            work.dropStatements();
+            rows.dropStatements();
         }
         // The file being replaced is still there: compared now, told once this file took its
         // place.
