@@ -9,7 +9,9 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 ExportFile::ExportFile(const QString& fileName) : fileName_(fileName), file_(fileName) {}
@@ -102,23 +104,49 @@ void ExportFile::writtenBack() {
     }
 }
 
+namespace {
+
+// Pieces in which a replaced file's disk space is given back.
+constexpr off_t FreedBytes = 32 << 20;
+
+// The file about to be replaced, opened to be freed in pieces after the commit; -1 where that is
+// not worth it (a small file) or not safe: a network file system may refuse to rename onto a file
+// that is open (SMB), so only local ones take part. O_NONBLOCK: a FIFO is not waited for.
+int openReplaced(const QString& fileName) {
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    struct statfs where {};
+    const bool local = ::fstatfs(fd, &where) == 0 &&
+                       (where.f_type == EXT4_SUPER_MAGIC || where.f_type == XFS_SUPER_MAGIC ||
+                        where.f_type == BTRFS_SUPER_MAGIC || where.f_type == TMPFS_MAGIC ||
+                        where.f_type == OVERLAYFS_SUPER_MAGIC);
+    if (!local || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= FreedBytes) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 void ExportFile::commit(const std::function<void()>& freeing) {
     // The file being replaced is held open across the rename, so that the rename only unlinks
     // it: a file system that discards freed blocks takes a few hundred milliseconds to free a
     // file of hundreds of megabytes at once. Its blocks are then freed a piece at a time, from
-    // its end, once no name leads to it any more. O_NONBLOCK: a FIFO is not waited for.
-    const int replaced =
-        ::open(QFile::encodeName(fileName_).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // its end, once no name leads to it any more (a second name keeps it whole).
+    const int replaced = openReplaced(fileName_);
     const auto closeReplaced = qScopeGuard([replaced] {
         if (replaced >= 0)
             ::close(replaced);
     });
     check(file_.commit());
     struct stat status {};
-    if (replaced < 0 || ::fstat(replaced, &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_nlink != 0)
+    if (replaced < 0 || ::fstat(replaced, &status) != 0 || status.st_nlink != 0)
         return;
-    constexpr off_t FreedBytes = 32 << 20;
     for (off_t size = status.st_size; size > FreedBytes;) {
         size -= FreedBytes;
         if (::ftruncate(replaced, size) != 0)
