@@ -134,8 +134,10 @@ QStringList LookupCache::reuseCarried(const KeyedLookup& lookup, const QStringLi
         found.append({std::move(lookupKey), {0, answer.rows.size(), it->rows.size()}});
         answer.rows.append(it->rows);
     }
-    // From the second block on: keys that rarely come again are not worth keeping.
-    if (++carrying.calls > 1 && found.size() * 4 < keys.size())
+    // Keys that rarely come again are not worth keeping, judged once as many keys are carried as
+    // the block asks: after the small first block few can have come again (the media's titles,
+    // a few hundred shared by two million, were asked again for every block).
+    if (carrying.keys >= keys.size() && found.size() * 4 < keys.size())
         stopCarrying(lookup, carrying);
     if (!found.isEmpty()) {
         const int index = int(prefetched_.answers_.size());

@@ -99,7 +99,6 @@ private:
 
     struct Carrying {
         bool off = false;
-        int calls = 0;
         qsizetype keys = 0;
     };
     // Carries a key's stretch of an answer just asked ahead into the next blocks.

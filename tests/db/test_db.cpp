@@ -27,6 +27,7 @@ Q_DECLARE_METATYPE(db::ValueOrder)
 using db::ConnectionString;
 using db::QueryDataSet;
 using db::QueryParam;
+using namespace Qt::StringLiterals;
 
 class TestDb : public QObject {
     Q_OBJECT
@@ -48,6 +49,8 @@ private slots:
     void decimalText();
     void wholeNumber_data();
     void wholeNumber();
+    void keysThatComeAgainAreCarried_data();
+    void keysThatComeAgainAreCarried();
     void floatingText_data();
     void floatingText();
     void valueOrder_data();
@@ -290,6 +293,50 @@ void TestDb::wholeNumber() {
     QCOMPARE(number.has_value(), whole);
     if (number)
         QCOMPARE(QString::number(*number), text);
+}
+
+// Rows asked ahead for keys that come again (a class, a medium's title) are carried into the next
+// blocks instead of asked again, also after a first block smaller than the others; keys that do
+// not come again (a row's own id) stop being carried. The table changes before the last block:
+// its carried rows still read as before.
+void TestDb::keysThatComeAgainAreCarried_data() {
+    QTest::addColumn<QList<QStringList>>("blocks");
+    QTest::addColumn<QString>("lastBlockReads");
+    const auto keys = [](int from, int count) {
+        QStringList list;
+        for (int i = from; i < from + count; ++i)
+            list.append(QString::number(i));
+        return list;
+    };
+    QTest::newRow("titles after a small first block")
+        << QList<QStringList>{keys(0, 10), keys(0, 100), keys(0, 100)} << u"alt"_s;
+    QTest::newRow("titles in blocks of one size")
+        << QList<QStringList>{keys(0, 100), keys(0, 100), keys(0, 100)} << u"alt"_s;
+    QTest::newRow("own ids") << QList<QStringList>{keys(0, 10), keys(10, 100), keys(110, 100),
+                                                   keys(0, 10)}
+                             << u"neu"_s;
+}
+
+void TestDb::keysThatComeAgainAreCarried() {
+    QFETCH(QList<QStringList>, blocks);
+    QFETCH(QString, lastBlockReads);
+    QStringList rows{u"create table titel (name VARCHAR(10), text VARCHAR(10))"_s};
+    for (int i = 0; i < 210; ++i)
+        rows.append(u"insert into titel values ('%1', 'alt')"_s.arg(i));
+    const TestDatabase data = TestDatabase::sqlite(u"carried"_s, rows);
+    QueryDataSet q;
+    q.connect(data.connectionString());
+    const db::KeyedLookup byName =
+        db::KeyedLookup::byText(u"select name, text from titel where name = ?"_s, u"name"_s);
+    for (qsizetype block = 0; block < blocks.size(); ++block) {
+        const bool last = block == blocks.size() - 1;
+        if (last)
+            data.exec({u"update titel set text = 'neu'"_s});
+        q.prefetch(byName, blocks[block]);
+        for (const QString& key : std::as_const(blocks[block]))
+            QCOMPARE(q.prefetchedField(byName, key, u"text"), last ? lastBlockReads : u"alt"_s);
+        q.forgetPrefetched();
+    }
 }
 
 void TestDb::valueOrder_data() {
