@@ -107,11 +107,21 @@ void BlockLookups::drop(LookaheadLane* lane) {
     lane->data().disconnect();
 }
 
-bool BlockLookups::collect(Asked& asked) {
+bool BlockLookups::collect(Asked& asked, int linesDone) {
     LookaheadLane* lane = asked.lane;
     // A lane that the database keeps waiting is stopped by the export's watchdog (a cancel, a
-    // time limit), as every statement of the export.
-    lane->wait();
+    // time limit), as every statement of the export. Meanwhile the progress display moves, as
+    // it does while a file's rows are counted.
+    while (!lane->waitFor(std::chrono::milliseconds(100))) {
+        try {
+            observer_.stillAt(linesDone);
+        } catch (const ExportCancelled&) {
+            // The block is no longer asked for: its lane is stopped and waited for here.
+            lane->stop();
+            lane->wait();
+            throw;
+        }
+    }
     if (lane->takeFailure()) {
         drop(lane);
         return false;
@@ -127,7 +137,7 @@ void BlockLookups::askOnWork(const QList<db::RowSnapshot>& block) {
     });
 }
 
-void BlockLookups::handOver() {
+void BlockLookups::handOver(int linesDone) {
     if (inWorkFrom_)
         retired_[inWorkFrom_] = work_.takePrefetched();
     else
@@ -137,7 +147,7 @@ void BlockLookups::handOver() {
         return;
     Asked asked = std::move(asked_.front());
     asked_.pop_front();
-    if (asked.lane && collect(asked)) {
+    if (asked.lane && collect(asked, linesDone)) {
         work_.usePrefetched(std::move(*asked.rows));
         inWorkFrom_ = asked.lane;
     } else if (!layout_.rowLookups.isEmpty()) {

@@ -41,8 +41,9 @@ public:
     void ask(const QList<db::RowSnapshot>& block);
     // Gives the work data set the rows of the first block asked for and not yet handed over,
     // once they are there. A cancel asked for meanwhile throws ExportCancelled; a failure of the
-    // work data set (a lost connection, a stopped statement) goes on.
-    void handOver();
+    // work data set (a lost connection, a stopped statement) goes on. While it waits for a lane,
+    // the progress display moves at the lines done so far.
+    void handOver(int linesDone);
 
 private:
     struct Asked {
@@ -54,7 +55,7 @@ private:
 
     bool assigned(const LookaheadLane* lane) const;
     // Waits for the lane's rows; false when the lane failed (it is dropped).
-    bool collect(Asked& asked);
+    bool collect(Asked& asked, int linesDone);
     void askOnWork(const QList<db::RowSnapshot>& block);
     void drop(LookaheadLane* lane);
 

@@ -323,7 +323,7 @@ void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& o
     while (int(blocks.size()) < lookups.blocksAhead() && readBlock()) {
     }
     while (!blocks.empty()) {
-        lookups.handOver();
+        lookups.handOver(rowNumber);
         const QList<db::RowSnapshot> block = std::move(blocks.front());
         blocks.pop_front();
         // The next block's rows are read, and its lookups asked, before this block's lines.
