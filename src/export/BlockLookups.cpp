@@ -110,18 +110,10 @@ void BlockLookups::drop(LookaheadLane* lane) {
 bool BlockLookups::collect(Asked& asked, int linesDone) {
     LookaheadLane* lane = asked.lane;
     // A lane that the database keeps waiting is stopped by the export's watchdog (a cancel, a
-    // time limit), as every statement of the export. Meanwhile the progress display moves, as
-    // it does while a file's rows are counted.
-    while (!lane->waitFor(std::chrono::milliseconds(100))) {
-        try {
-            observer_.stillAt(linesDone);
-        } catch (const ExportCancelled&) {
-            // The block is no longer asked for: its lane is stopped and waited for here.
-            lane->stop();
-            lane->wait();
-            throw;
-        }
-    }
+    // time limit), as every statement of the export; handOver() hears the cancel once the lane
+    // is done. Meanwhile the progress display moves, as it does while a file's rows are counted.
+    while (!lane->waitFor(std::chrono::milliseconds(100)))
+        observer_.rowsDone(linesDone);
     if (lane->takeFailure()) {
         drop(lane);
         return false;

@@ -695,9 +695,7 @@ void TestEngines::postgresCompilesNoStatement() {
 }
 
 void TestEngines::manyStatementsTakeTurns_data() {
-    QTest::addColumn<Backend>("backend");
-    for (Backend b : AllBackends)
-        QTest::newRow(qPrintable(TestDatabase::backendName(b))) << b;
+    columnNames_data();
 }
 
 void TestEngines::manyStatementsTakeTurns() {
