@@ -94,6 +94,9 @@ public:
     // query) until it goes.
     void dropStatements() noexcept;
     bool isOpen() const { return columns_ != nullptr; }
+    // The columns of the open result (their names and how their values compare); null while
+    // closed.
+    const std::shared_ptr<const ColumnIndex>& columns() const { return columns_; }
 
     // Reads the rest of the result into memory and lets go of its cursor on the server; the
     // data set stays on its row and reads on as before.

@@ -33,6 +33,14 @@ QString schoolIdAt(const QStringList& ids, int schoolNumber) {
     return schoolNumber <= ids.size() ? ids[schoolNumber - 1] : QString();
 }
 
+// The id of every school the command exports, by its number.
+QStringList schoolIdsByNumber(const QStringList& ids, int schools) {
+    QStringList byNumber;
+    for (int k = 1; k <= schools; ++k)
+        byNumber.append(schoolIdAt(ids, k));
+    return byNumber;
+}
+
 } // namespace
 
 const QString ExportCommands::ConnectFailedMessage =
@@ -359,6 +367,7 @@ bool ExportCommands::exportSelected(const QString& typedPath, const QString& tab
             showRowQuery(true);
             OIWriteExport writer(messenger_, this);
             writer.setLookupsAhead(lookupsAhead_);
+            writer.setSchoolIds(schoolIdsByNumber(ids, schools));
             bool allWritten = true;
             for (int k = 1; k <= schools; ++k) {
                 if (writeFile(writer, exportPath, tableName, schoolIdAt(ids, k), k, severalSchools))
@@ -381,6 +390,7 @@ bool ExportCommands::exportAll(const QString& typedPath, bool severalSchools) {
                    const QStringList ids = readSchoolIds();
                    OIWriteExport writer(messenger_, this);
                    writer.setLookupsAhead(lookupsAhead_);
+                   writer.setSchoolIds(schoolIdsByNumber(ids, schools));
                    bool allWritten = true;
                    for (int k = 1; k <= schools; ++k) {
                        lock(false);

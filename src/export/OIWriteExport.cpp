@@ -16,7 +16,10 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -110,7 +113,6 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
                                     const QString& exportPath, const QString& tableName,
                                     const QString& schoolId, int schoolNumber,
                                     bool severalSchools) {
-    const ExportTable& table = tableFor(tableName);
     if (observer_.cancelRequested())
         throw ExportCancelled();
     const QString fileName = exportFileName(exportPath, tableName, schoolNumber);
@@ -125,7 +127,62 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
             return true;
         }
     }
-    ExportFile file(fileName);
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if ((*it)->tableName == tableName && (*it)->school == schoolNumber) {
+            const std::unique_ptr<HeldFile> held = std::move(*it);
+            held_.erase(it);
+            writeHeldFile(*held);
+            return true;
+        }
+    }
+    return writeNewFile(work, rows, exportPath, tableName, schoolId, schoolNumber, severalSchools);
+}
+
+std::vector<std::pair<int, qlonglong>>
+OIWriteExport::schoolsOfRead(db::QueryDataSet& work, db::QueryDataSet& rows,
+                             const ExportTable& table, const QString& schoolId, int schoolNumber,
+                             bool severalSchools) {
+    std::vector<std::pair<int, qlonglong>> schools;
+    const ExportLayout& layout = table.layout();
+    if (!table.filtered(severalSchools) || layout.schoolColumn.isEmpty() ||
+        layout.sourceQuery.isEmpty() || readPerSchool_.count(table.tableName) > 0 ||
+        schoolNumber < 1 || schoolIds_.size() < schoolNumber + 1 ||
+        schoolIds_[schoolNumber - 1] != schoolId)
+        return schools;
+    // Only a column of numbers compares with a whole id as its text does (a column of texts
+    // compares "020" otherwise on every engine).
+    if (readTogether_.count(table.tableName) == 0) {
+        SourceRows source(work, rows, layout, layout.sourceQuery, {}, sourceReading_);
+        if (source.columnOrder(layout.schoolColumn) != db::ValueOrder::Number) {
+            readPerSchool_.insert(table.tableName);
+            return schools;
+        }
+        readTogether_.insert(table.tableName);
+    }
+    std::set<qlonglong> ids;
+    for (int number = schoolNumber;
+         number <= schoolIds_.size() && int(schools.size()) < SchoolsPerRead; ++number) {
+        // Only a whole-number id selects in its query exactly the rows whose value is its
+        // number; the read ends at a school whose file is already held.
+        const std::optional<qlonglong> id = db::wholeNumber(schoolIds_[number - 1]);
+        const bool held = std::any_of(held_.begin(), held_.end(), [&](const auto& file) {
+            return file->tableName == table.tableName && file->school == number;
+        });
+        if (!id || held || !ids.insert(*id).second)
+            break;
+        schools.emplace_back(number, *id);
+    }
+    // One school is read best by its own query.
+    if (schools.size() < 2)
+        schools.clear();
+    return schools;
+}
+
+bool OIWriteExport::writeNewFile(db::QueryDataSet& work, db::QueryDataSet& rows,
+                                 const QString& exportPath, const QString& tableName,
+                                 const QString& schoolId, int schoolNumber, bool severalSchools) {
+    const ExportTable& table = tableFor(tableName);
+    ExportFile file(exportFileName(exportPath, tableName, schoolNumber));
     if (!file.open()) {
         observer_.fileNotCreated(file.fileName());
         messenger_.show(Messenger::Kind::Error, CannotCreateMessage);
@@ -133,19 +190,64 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
     }
     LineNotes notes;
     OVD ovd(notes);
+    // Rows of the source done; the file's lines, where a read serves several schools, are fewer.
     int rowNumber = 0;
+    int lines = 0;
     FileChanges changes;
     bool started = false;
+    const WrittenFile* earlier = nullptr;
+    // The files of the later schools of this read: held once the read is done.
+    std::vector<std::unique_ptr<HeldFile>> others;
     try {
         QString sourceQuery;
         QList<db::QueryParam> params;
         WriteHeader(file, tableName, schoolId, severalSchools, sourceQuery, params);
         const ExportLayout& layout = table.layout();
-        FileComparison comparison(table.fileKeyColumn, table.fileKeyName,
-                                  layout.headerChunks.join(QString()), layout.substituteLine,
-                                  table.lineNumberColumn);
-        comparison.setProgress([this, &rowNumber] { observer_.stillAt(rowNumber); });
-        const WrittenFile* earlier = writtenFrom(tableName, sourceQuery, params);
+        const auto newComparison = [&] {
+            return std::make_unique<FileComparison>(table.fileKeyColumn, table.fileKeyName,
+                                                    layout.headerChunks.join(QString()),
+                                                    layout.substituteLine, table.lineNumberColumn);
+        };
+        const std::unique_ptr<FileComparison> comparison = newComparison();
+        comparison->setProgress([this, &rowNumber] { observer_.stillAt(rowNumber); });
+
+        const std::vector<std::pair<int, qlonglong>> schools =
+            schoolsOfRead(work, rows, table, schoolId, schoolNumber, severalSchools);
+        // The problem lines of this file too wait for the end of a read for several schools,
+        // which may still turn out to go per school.
+        HeldProblems ownProblems;
+        LineTarget own{&file, comparison.get(), 0, schools.empty() ? nullptr : &ownProblems};
+        std::map<qlonglong, LineTarget*> bySchool;
+        const QString ownQuery = sourceQuery;
+        const QList<db::QueryParam> ownParams = params;
+        if (!schools.empty()) {
+            sourceQuery = layout.sourceQuery;
+            params.clear();
+            // The comparisons of all files of the read together hold what one file's would.
+            const std::size_t runEntries = FileComparison::RunEntries / schools.size();
+            comparison->setRunEntries(runEntries);
+            bySchool[schools.front().second] = &own;
+            for (auto school = schools.begin() + 1; school != schools.end(); ++school) {
+                auto held = std::make_unique<HeldFile>();
+                held->tableName = tableName;
+                held->school = school->first;
+                held->schoolId = schoolIds_[school->first - 1];
+                held->file = std::make_unique<ExportFile>(
+                    exportFileName(exportPath, tableName, school->first));
+                // A file that cannot be created is told at its own turn, read by its own query.
+                if (!held->file->open())
+                    continue;
+                WriteHeader(*held->file, tableName, held->schoolId, severalSchools,
+                            held->sourceQuery, held->params);
+                held->comparison = newComparison();
+                held->comparison->setRunEntries(runEntries);
+                held->target = {held->file.get(), held->comparison.get(), 0, &held->problems};
+                bySchool[school->second] = &held->target;
+                others.push_back(std::move(held));
+            }
+        } else {
+            earlier = writtenFrom(tableName, sourceQuery, params);
+        }
         QFile earlierLines;
         if (earlier && !openLines(*earlier, earlierLines))
             earlier = nullptr;
@@ -162,30 +264,52 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         observer_.fileStarted({file.fileName(), tableName, schoolNumber, 1, rowsToDo});
         started = true;
         if (earlier) {
-            copyLines(file, earlierLines, *earlier, rowNumber, comparison);
+            copyLines(file, earlierLines, *earlier, rowNumber, *comparison);
+            lines = rowNumber;
         } else {
-            current_ = {tableName,    sourceQuery, params, file.fileName(),
-                        schoolNumber, rowsToDo,    0,      0};
+            current_ = {tableName,    ownQuery, ownParams, file.fileName(),
+                        schoolNumber, rowsToDo, 0,         0};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
             source.open();
-            writeRows(file, table, ovd, notes, work, source, rowNumber, comparison);
+            // A row goes to the school its value names, exactly as "column = id" selects it: only
+            // from a column of numbers, whose whole values the program writes as their number.
+            const RowTarget toSchool = [&](const db::RowSnapshot& row) -> LineTarget* {
+                const db::ColumnIndex& columns = row.columns();
+                const int column = columns.indexOf(layout.schoolColumn);
+                if (column < 0 || columns.orderOf(column) != db::ValueOrder::Number)
+                    throw NotSplittable();
+                QString value;
+                if (db::failureOf([&] { value = row.field(layout.schoolColumn); }))
+                    throw NotSplittable();
+                if (value.isEmpty())
+                    return nullptr;
+                const std::optional<qlonglong> id = db::wholeNumber(value);
+                if (!id)
+                    throw NotSplittable();
+                const auto found = bySchool.find(*id);
+                return found == bySchool.end() ? nullptr : found->second;
+            };
+            const RowTarget toOwn = [&own](const db::RowSnapshot&) { return &own; };
+            writeRows(table, ovd, notes, work, source, rowNumber,
+                      schools.empty() ? toOwn : toSchool);
             // The last line's lookup may have left a cursor open: none outlives the file, nor does
             // a statement it prepared.
             work.dropStatements();
             rows.dropStatements();
+            lines = own.lines;
+            if (!schools.empty()) {
+                current_.rowsToDo = lines;
+                tellHeld(ownProblems, file.fileName());
+            }
         }
-        // The file being replaced is still there: compared now, told once this file took its
-        // place.
-        changes = compare(comparison, earlier, file.fileName());
-        if (observer_.cancelRequested())
-            throw ExportCancelled();
-        file.commit([this, &rowNumber] { observer_.stillAt(rowNumber); });
-        if (!earlier) {
-            current_.lines = rowNumber;
-            current_.bytes = QFileInfo(file.fileName()).size();
-            written_.append(std::move(current_));
-        }
+        changes = putInPlace(file, *comparison, earlier, lines);
+    } catch (const NotSplittable&) {
+        // Nothing of the read was told line by line nor put in place: the file goes by its
+        // school's own query, as every later school's.
+        readPerSchool_.insert(tableName);
+        return writeNewFile(work, rows, exportPath, tableName, schoolId, schoolNumber,
+                            severalSchools);
     } catch (...) {
         // Ended while its rows were counted: the report and progress name this file, not the
         // one before it.
@@ -195,10 +319,58 @@ bool OIWriteExport::WriteExportFile(db::QueryDataSet& work, db::QueryDataSet& ro
         observer_.fileDiscarded(rowNumber);
         throw;
     }
-    observer_.fileCompared(changes);
-    observer_.fileFinished(rowNumber);
-    returnFreedMemory();
+    for (std::unique_ptr<HeldFile>& held : others)
+        held_.push_back(std::move(held));
+    fileInPlace(changes, lines, !earlier);
     return true;
+}
+
+void OIWriteExport::writeHeldFile(HeldFile& held) {
+    const int lines = held.target.lines;
+    const QString fileName = held.file->fileName();
+    observer_.fileStarted({fileName, held.tableName, held.school, 1, lines});
+    current_ = {held.tableName, held.sourceQuery, held.params, fileName, held.school, lines, 0, 0};
+    FileChanges changes;
+    try {
+        tellHeld(held.problems, fileName);
+        observer_.rowsDone(lines);
+        held.comparison->setProgress([this, lines] { observer_.stillAt(lines); });
+        changes = putInPlace(*held.file, *held.comparison, nullptr, lines);
+    } catch (...) {
+        observer_.fileDiscarded(lines);
+        throw;
+    }
+    fileInPlace(changes, lines, true);
+}
+
+void OIWriteExport::tellHeld(const HeldProblems& problems, const QString& fileName) {
+    if (!problems.tell([this](const LineProblem& problem) { lineProblem(problem); }))
+        throw ExportError(
+            QStringLiteral(
+                "Die Zeilen mit Problemen der Datei %1 konnten nicht zwischengespeichert "
+                "werden: der temporäre Ordner ist voll oder nicht lesbar.")
+                .arg(fileName));
+}
+
+FileChanges OIWriteExport::putInPlace(ExportFile& file, FileComparison& comparison,
+                                      const WrittenFile* copied, int lines) {
+    // The file being replaced is still there: compared now, told once this file took its place.
+    FileChanges changes = compare(comparison, copied, file.fileName());
+    if (observer_.cancelRequested())
+        throw ExportCancelled();
+    file.commit([this, lines] { observer_.stillAt(lines); });
+    return changes;
+}
+
+void OIWriteExport::fileInPlace(const FileChanges& changes, int lines, bool fromDatabase) {
+    if (fromDatabase) {
+        current_.lines = lines;
+        current_.bytes = QFileInfo(current_.fileName).size();
+        written_.append(std::move(current_));
+    }
+    observer_.fileCompared(changes);
+    observer_.fileFinished(lines);
+    returnFreedMemory();
 }
 
 int OIWriteExport::countRows(SourceRows& source, const std::function<void()>& waiting) {
@@ -301,46 +473,89 @@ void OIWriteExport::lineProblem(const LineProblem& problem) {
     observer_.lineProblem(problem);
 }
 
-void OIWriteExport::writeRows(ExportFile& file, const ExportTable& table, OVD& ovd,
-                              LineNotes& notes, db::QueryDataSet& work, SourceRows& rows,
-                              int& rowNumber, FileComparison& comparison) {
+void OIWriteExport::writeRows(const ExportTable& table, OVD& ovd, LineNotes& notes,
+                              db::QueryDataSet& work, SourceRows& rows, int& rowsPassed,
+                              const RowTarget& target) {
     const ExportLayout& layout = table.layout();
     const QString& keyColumn = table.keyColumn;
     BlockLookups lookups(layout, work, lookupsAhead_, observer_);
-    // Blocks read, and their lookups asked, whose lines are not written yet.
-    std::deque<QList<db::RowSnapshot>> blocks;
+    // Blocks read, and their lookups asked, whose lines are not written yet: the rows with a
+    // target, each with its target, and how many rows were read for them.
+    struct Block {
+        QList<db::RowSnapshot> rows;
+        std::vector<LineTarget*> targets;
+        qsizetype read = 0;
+    };
+    std::deque<Block> blocks;
     // The first block is small, so that the first lines follow soon after the file starts.
     int blockRows = qMax(blockRows_ / 10, 1);
     const auto readBlock = [&] {
-        QList<db::RowSnapshot> block = readAhead(rows, blockRows, layout.rowOrderColumn());
-        blockRows = blockRows_;
-        if (block.isEmpty())
-            return false;
-        lookups.ask(block);
-        blocks.push_back(std::move(block));
-        return true;
+        for (;;) {
+            QList<db::RowSnapshot> read = readAhead(rows, blockRows, layout.rowOrderColumn());
+            blockRows = blockRows_;
+            if (read.isEmpty())
+                return false;
+            Block block;
+            block.read = read.size();
+            block.targets.reserve(std::size_t(read.size()));
+            for (const db::RowSnapshot& row : std::as_const(read))
+                block.targets.push_back(target(row));
+            if (std::find(block.targets.begin(), block.targets.end(), nullptr) ==
+                block.targets.end()) {
+                block.rows = std::move(read);
+            } else {
+                // Only the rows of a file being written are looked up.
+                std::vector<LineTarget*> targets;
+                for (qsizetype i = 0; i < read.size(); ++i) {
+                    if (block.targets[std::size_t(i)]) {
+                        block.rows.append(std::move(read[i]));
+                        targets.push_back(block.targets[std::size_t(i)]);
+                    }
+                }
+                block.targets = std::move(targets);
+            }
+            if (block.rows.isEmpty()) {
+                rowsPassed += int(block.read);
+                observer_.rowsDone(rowsPassed);
+                if (observer_.cancelRequested())
+                    throw ExportCancelled();
+                continue;
+            }
+            lookups.ask(block.rows);
+            blocks.push_back(std::move(block));
+            return true;
+        }
     };
     while (int(blocks.size()) < lookups.blocksAhead() && readBlock()) {
     }
     while (!blocks.empty()) {
-        lookups.handOver(rowNumber);
-        const QList<db::RowSnapshot> block = std::move(blocks.front());
+        lookups.handOver(rowsPassed);
+        const Block block = std::move(blocks.front());
         blocks.pop_front();
         // The next block's rows are read, and its lookups asked, before this block's lines.
         readBlock();
-        for (const db::RowSnapshot& row : std::as_const(block)) {
+        rowsPassed += int(block.read - block.rows.size());
+        for (qsizetype i = 0; i < block.rows.size(); ++i) {
+            const db::RowSnapshot& row = block.rows[i];
+            LineTarget& to = *block.targets[std::size_t(i)];
             // Every row counts, also one that gets its substitute line.
-            ++rowNumber;
+            ++rowsPassed;
+            const int rowNumber = ++to.lines;
             work.forgetLookups(db::Reuse::ForRow);
             notes.startLine();
             const QString line = layout.build(ovd, work, row, rowNumber);
-            comparison.addLine(file.writeLine(line));
+            to.comparison->addLine(to.file->writeLine(line));
             const QString key = rowKey(row, keyColumn);
+            std::optional<LineProblem> problem;
             if (!notes.failure().isEmpty())
-                lineProblem({rowNumber, keyColumn, key, notes.failure(), {}});
+                problem = LineProblem{rowNumber, keyColumn, key, notes.failure(), {}};
             else if (notes.hasNotes() || key.isEmpty())
-                lineProblem({rowNumber, keyColumn, key, {}, notes.takeNotes()});
-            observer_.rowsDone(rowNumber);
+                problem = LineProblem{rowNumber, keyColumn, key, {}, notes.takeNotes()};
+            if (problem && to.held)
+                to.held->add(*problem);
+            else if (problem)
+                lineProblem(*problem);
+            observer_.rowsDone(rowsPassed);
             if (observer_.cancelRequested())
                 throw ExportCancelled();
         }

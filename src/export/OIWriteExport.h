@@ -2,6 +2,8 @@
 
 #include "ExportFile.h"
 #include "ExportObserver.h"
+#include "FileComparison.h"
+#include "HeldProblems.h"
 #include "LookupConnections.h"
 #include "Messenger.h"
 #include "QueryDataSet.h"
@@ -10,10 +12,15 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
 
 struct ExportLayout;
 struct ExportTable;
-class FileComparison;
 class LineNotes;
 class SourceRows;
 class OVD;
@@ -22,7 +29,10 @@ class OVD;
 // row query and writes the line that the table's record builder makes of every row. It tells
 // the observer how far it got and which rows did not go through cleanly. A file whose source
 // query and parameters are those of a file it wrote before (an unfiltered table, for the next
-// school) gets that file's lines again, without asking the database.
+// school) gets that file's lines again, without asking the database. A file filtered by school
+// whose layout names the row's school column (the student file with several schools) is written
+// for up to SchoolsPerRead schools from one read of its unfiltered source; the files of the later
+// schools wait, whole, for their school's turn.
 class OIWriteExport {
 public:
     static const QString CannotCreateMessage;
@@ -60,6 +70,13 @@ public:
 
     void setLookupsAhead(LookupConnections* ahead) { lookupsAhead_ = ahead; }
 
+    // The command's school ids by school number (the first for school 1). Without them every
+    // school's file is read by its own query.
+    void setSchoolIds(QStringList ids) { schoolIds_ = std::move(ids); }
+    // Schools whose files one read of a source writes at most: each holds an open file, its
+    // comparison's entries and its problem lines until its turn.
+    static constexpr int SchoolsPerRead = 64;
+
     // The file name: path as given, base name, school number for schools 2, 3, ... where the
     // table has one file per school, then ".txt".
     static QString exportFileName(const QString& exportPath, const QString& tableName,
@@ -67,10 +84,6 @@ public:
 
 private:
     static const ExportTable& tableFor(const QString& tableName);
-    // The record lines; rowNumber counts them as they are written, comparison hears each.
-    void writeRows(ExportFile& file, const ExportTable& table, OVD& ovd, LineNotes& notes,
-                   db::QueryDataSet& work, SourceRows& rows, int& rowNumber,
-                   FileComparison& comparison);
 
     // A file written to its end: what its lines came from, and what the observer heard of them.
     struct WrittenFile {
@@ -85,6 +98,57 @@ private:
         // Rows with problems: a copy tells their number, not the rows again.
         int problemRows = 0;
     };
+
+    // Where a row's line goes: the file, the comparison that hears its lines, how many it has,
+    // and, for a file whose problem lines are told later, where they wait.
+    struct LineTarget {
+        ExportFile* file = nullptr;
+        FileComparison* comparison = nullptr;
+        int lines = 0;
+        HeldProblems* held = nullptr;
+    };
+    // The target of a row; nullptr for a row of no file being written (another school's).
+    using RowTarget = std::function<LineTarget*(const db::RowSnapshot&)>;
+    // The record lines of every row of the source to its target; rowsPassed counts the rows as
+    // they go (also those of no target), for the progress display.
+    void writeRows(const ExportTable& table, OVD& ovd, LineNotes& notes, db::QueryDataSet& work,
+                   SourceRows& rows, int& rowsPassed, const RowTarget& target);
+
+    // The file of a later school, written in the read of an earlier one's.
+    struct HeldFile {
+        QString tableName;
+        int school = 0;
+        QString schoolId;
+        // The school's own source query: what the file is recorded as written from.
+        QString sourceQuery;
+        QList<db::QueryParam> params;
+        std::unique_ptr<ExportFile> file;
+        std::unique_ptr<FileComparison> comparison;
+        HeldProblems problems;
+        LineTarget target;
+    };
+    // The schools (number, whole-number id) whose files of the table one read writes, from
+    // schoolNumber on; none where the file is read per school.
+    std::vector<std::pair<int, qlonglong>>
+    schoolsOfRead(db::QueryDataSet& work, db::QueryDataSet& rows, const ExportTable& table,
+                  const QString& schoolId, int schoolNumber, bool severalSchools);
+    // The rows of a read for several schools hold a school value that no single number stands
+    // for (the file is then read per school, as always).
+    struct NotSplittable {};
+    bool writeNewFile(db::QueryDataSet& work, db::QueryDataSet& rows, const QString& exportPath,
+                      const QString& tableName, const QString& schoolId, int schoolNumber,
+                      bool severalSchools);
+    // A file written in an earlier school's read, at its own school's turn.
+    void writeHeldFile(HeldFile& held);
+    // Tells the observer the problem lines held for the file; throws where the spool lost them.
+    void tellHeld(const HeldProblems& problems, const QString& fileName);
+    // Compares the new file with the one it replaces and puts it in that one's place.
+    FileChanges putInPlace(ExportFile& file, FileComparison& comparison, const WrittenFile* copied,
+                           int lines);
+    // Tells the observer that the file is in place, and remembers it where it came from the
+    // database.
+    void fileInPlace(const FileChanges& changes, int lines, bool fromDatabase);
+
     const WrittenFile* writtenFrom(const QString& tableName, const QString& sourceQuery,
                                    const QList<db::QueryParam>& params) const;
     // Opens an earlier file at its first record line; false when it cannot be read.
@@ -111,6 +175,13 @@ private:
     // The files written so far from the database, and the one being written from it.
     QList<WrittenFile> written_;
     WrittenFile current_;
+    // Files of later schools, written in the read of an earlier one's.
+    std::vector<std::unique_ptr<HeldFile>> held_;
+    QStringList schoolIds_;
+    // Tables whose source's school column holds numbers, and those whose source did not let a
+    // read go to several schools.
+    std::set<QString> readTogether_;
+    std::set<QString> readPerSchool_;
     LookupConnections* lookupsAhead_ = nullptr;
     int blockRows_ = DefaultBlockRows;
     SourceReading sourceReading_;

@@ -76,6 +76,18 @@ int SourceRows::countOn(db::QueryDataSet& data) {
     return rows;
 }
 
+std::optional<db::ValueOrder> SourceRows::columnOrder(const QString& column) {
+    std::optional<db::ValueOrder> order;
+    db::failureOf([&] {
+        work_.lookup(restricted(sourceQuery_, QStringLiteral("1 = 0")), params_);
+        const int index = work_.columns()->indexOf(column);
+        if (index >= 0)
+            order = work_.columns()->orderOf(index);
+    });
+    work_.close();
+    return order;
+}
+
 std::optional<std::vector<SourceRows::Bucket>>
 SourceRows::buckets(const QString& from, qlonglong low, qlonglong high, qlonglong width) {
     // Buckets of whole ids that the program writes into the text: the rows per bucket and the

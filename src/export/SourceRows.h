@@ -49,6 +49,11 @@ public:
     // only at the end.
     QList<db::RowSnapshot> readBlock(int count, const db::QueryDataSet::Together& together);
 
+    // How the values of a column of the source's result compare, as the database describes the
+    // result of the source restricted to no row; nothing when it has no such column or the
+    // database refuses.
+    std::optional<db::ValueOrder> columnOrder(const QString& column);
+
     // The statement that counts the rows of a source query, without its columns.
     static QString countQuery(const QString& sourceQuery);
 

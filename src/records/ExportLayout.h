@@ -28,6 +28,10 @@ struct ExportLayout {
     QStringList headerChunks; // joined with nothing between them
     QString sourceQuery;      // unfiltered; empty if never
     QString schoolQuery;      // filtered by the school id as its one parameter; empty if never
+    // The source row's column that names its school, where schoolQuery is sourceQuery with
+    // "column = ?" added: one read of the source then gives the rows of several schools. Empty
+    // where the school query is of another shape.
+    QString schoolColumn = {};
     // The driving table's id, qualified by its table ("schueler.pu_id"): the lines of the file
     // come in its order, NULL first, on every engine (orderedQuery()).
     QString rowOrder;

@@ -284,6 +284,7 @@ const ExportLayout& layouts::schueler() {
         .schoolQuery =
             QStringLiteral("select * from schueler,adresse where (schueler.id_hauptadresse = "
                            "adresse.ad_id ) and (schueler.akt_sc_id = ?)"),
+        .schoolColumn = QStringLiteral("akt_sc_id"),
         .rowOrder = QStringLiteral("schueler.pu_id"),
         .recordFields = 136,
         // Three separators, "Fehler" under Schuelername, 125 separators: 129 fields.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,7 +75,10 @@ public:
 class FileLog : public ExportObserver {
 public:
     void fileStarted(const ExportFileStart& file) override {
-        files << QStringList{QFileInfo(file.fileName).fileName()};
+        // Started again before any line was told (once its rows are counted): the same file.
+        const QString name = QFileInfo(file.fileName).fileName();
+        if (files.isEmpty() || files.last() != QStringList{name})
+            files << QStringList{name};
     }
     void lineProblem(const LineProblem& problem) override {
         files.last() << QStringLiteral("row %1, key %2, %3 notes")
@@ -89,6 +93,47 @@ public:
 
     QList<QStringList> files;
 };
+
+// Students of `schools` schools (ids 10, 20, ...) taking turns by their id, every fifth with a
+// "~" in the name (a problem line), one without a school and one of a school without classes.
+// textColumn: the school column holds texts ("10"), which a query compares otherwise than
+// numbers.
+QStringList studentsOfSchools(int schools, int students, bool textColumn) {
+    QStringList rows;
+    for (int k = 1; k <= schools; ++k)
+        rows << QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (%1, %2, '10a')")
+                    .arg(k)
+                    .arg(10 * k);
+    const auto student = [&](int pu, const QString& school) {
+        rows << QStringLiteral("insert into schueler (pu_id, akt_sc_id, id_hauptadresse, name_1) "
+                               "values (%1, %2, %3, '%4')")
+                    .arg(pu)
+                    .arg(school)
+                    .arg(1000 + pu)
+                    .arg(pu % 5 == 0 ? QStringLiteral("A~B") : QStringLiteral("Schüler %1").arg(pu))
+             << QStringLiteral("insert into adresse (ad_id, pu_id, strasse) values (%1, %2, "
+                               "'Weg %2')")
+                    .arg(1000 + pu)
+                    .arg(pu);
+    };
+    for (int pu = 1; pu <= students; ++pu)
+        student(pu, QString::number(10 * (pu % schools + 1)));
+    student(students + 1, QStringLiteral("NULL"));
+    student(students + 2, QStringLiteral("999"));
+    if (textColumn)
+        rows << QStringLiteral("alter table schueler rename column akt_sc_id to akt_sc_zahl")
+             << QStringLiteral("alter table schueler add column akt_sc_id text")
+             << QStringLiteral("update schueler set akt_sc_id = cast(akt_sc_zahl as text)");
+    return rows;
+}
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> folderFiles(const QString& path) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(path).entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readBytes(path + u'/' + name));
+    return files;
+}
 
 } // namespace
 
@@ -127,6 +172,9 @@ private slots:
     void progressAndCancelByLine();
     void nextSchoolGetsTheSameLines_data();
     void nextSchoolGetsTheSameLines();
+    void schoolsReadTogether_data();
+    void schoolsReadTogether();
+    void cancelWhileSchoolsAreReadTogether();
 };
 
 void TestFrame::initTestCase() {
@@ -389,6 +437,107 @@ void TestFrame::progressAndCancelByLine() {
     }
     QCOMPARE(log.events, events);
     QCOMPARE(QFile::exists(dir.filePath(file)), cancelAfter == 0);
+}
+
+void TestFrame::schoolsReadTogether_data() {
+    QTest::addColumn<int>("schools");
+    QTest::addColumn<bool>("textColumn");
+    QTest::addColumn<int>("unwritableSchool");
+    // Whether the last read of the together export was a school's own query.
+    QTest::addColumn<bool>("lastReadPerSchool");
+    // With several schools, the student files of many schools are written from one read of all
+    // students: the same files, problem lines and outcome as when each school is read by its own
+    // query.
+    QTest::newRow("three schools") << 3 << false << 0 << false;
+    // A school column of texts: read per school, as "= 20" compares texts otherwise.
+    QTest::newRow("school column of texts") << 3 << true << 0 << true;
+    // More schools than one read takes: a second read from school 65 on.
+    QTest::newRow("more schools than one read")
+        << OIWriteExport::SchoolsPerRead + 6 << false << 0 << false;
+    // A later school's file cannot be created: that school fails at its turn, as it would alone.
+    QTest::newRow("a later school's file cannot be created") << 3 << false << 2 << false;
+}
+
+void TestFrame::schoolsReadTogether() {
+    QFETCH(int, schools);
+    QFETCH(bool, textColumn);
+    QFETCH(int, unwritableSchool);
+    QFETCH(bool, lastReadPerSchool);
+    static int n = 0;
+    const TestDatabase db =
+        TestDatabase::sqlite(QStringLiteral("frameSchoolsTogether%1").arg(++n),
+                             studentsOfSchools(schools, 4 * schools, textColumn));
+    connectTo(db);
+    QStringList ids;
+    for (int k = 1; k <= schools; ++k)
+        ids << QString::number(10 * k);
+    const auto exportSchools = [&](bool together, QList<QStringList>& log, QStringList& messages,
+                                   QList<bool>& written) {
+        QTemporaryDir out;
+        const QString dir = out.path() + u'/';
+        if (unwritableSchool > 0)
+            QDir().mkdir(
+                OIWriteExport::exportFileName(dir, QStringLiteral("schueler"), unwritableSchool));
+        RecordingMessenger messenger;
+        FileLog files;
+        OIWriteExport writer(messenger, &files);
+        if (together)
+            writer.setSchoolIds(ids);
+        for (int k = 1; k <= schools; ++k)
+            written << writer.WriteExportFile(work_, rows_, dir, QStringLiteral("schueler"),
+                                              ids[k - 1], k, true);
+        log = files.files;
+        messages = messenger.messages;
+        return folderFiles(out.path());
+    };
+    QList<QStringList> ownLog;
+    QList<QStringList> togetherLog;
+    QStringList ownMessages;
+    QStringList togetherMessages;
+    QList<bool> ownWritten;
+    QList<bool> togetherWritten;
+    const QMap<QString, QByteArray> own = exportSchools(false, ownLog, ownMessages, ownWritten);
+    const QMap<QString, QByteArray> together =
+        exportSchools(true, togetherLog, togetherMessages, togetherWritten);
+    QCOMPARE(rows_.sql().contains(QStringLiteral("akt_sc_id = ")), lastReadPerSchool);
+    QCOMPARE(own.size(), schools - (unwritableSchool > 0 ? 1 : 0));
+    QCOMPARE(together.keys(), own.keys());
+    for (auto file = own.begin(); file != own.end(); ++file)
+        QVERIFY2(together[file.key()] == file.value(), qPrintable(file.key()));
+    QCOMPARE(togetherLog, ownLog);
+    QCOMPARE(togetherMessages, ownMessages);
+    QCOMPARE(togetherWritten, ownWritten);
+    // The fixture has what it is meant to: problem lines in a later school, and no line for the
+    // students of no school.
+    QVERIFY(std::any_of(ownLog.begin() + 1, ownLog.end(),
+                        [](const QStringList& file) { return file.size() > 2; }));
+    for (const QByteArray& file : own) {
+        QVERIFY(!file.contains("Weg " + QByteArray::number(4 * schools + 1) + '~'));
+        QVERIFY(!file.contains("Weg " + QByteArray::number(4 * schools + 2) + '~'));
+    }
+}
+
+void TestFrame::cancelWhileSchoolsAreReadTogether() {
+    // A cancel while the read for every school runs puts no school's file in place: the earlier
+    // file of a later school stays as it was, and nothing of the read is left in the folder.
+    const TestDatabase db =
+        TestDatabase::sqlite(QStringLiteral("frameSchoolsCancel"), studentsOfSchools(3, 30, false));
+    connectTo(db);
+    QTemporaryDir out;
+    const QString dir = out.path() + u'/';
+    const QString second = OIWriteExport::exportFileName(dir, QStringLiteral("schueler"), 2);
+    QVERIFY(writePrevious(second));
+    RecordingMessenger messenger;
+    ProgressLog log;
+    log.cancelAfter = 20;
+    OIWriteExport writer(messenger, &log);
+    writer.setSchoolIds({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")});
+    QVERIFY_THROWS_EXCEPTION(ExportCancelled,
+                             writer.WriteExportFile(work_, rows_, dir, QStringLiteral("schueler"),
+                                                    QStringLiteral("10"), 1, true));
+    QCOMPARE(log.events.last(), QStringLiteral("discarded"));
+    QCOMPARE(folderFiles(out.path()).keys(), QStringList{QFileInfo(second).fileName()});
+    QCOMPARE(readBytes(second), QByteArray("alt\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestFrame)
