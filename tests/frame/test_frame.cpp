@@ -98,7 +98,8 @@ public:
 // "~" in the name (a problem line), one without a school and one of a school without classes.
 // textColumn: the school column holds texts ("10"), which a query compares otherwise than
 // numbers.
-QStringList studentsOfSchools(int schools, int students, bool textColumn) {
+QStringList studentsOfSchools(int schools, int students, bool textColumn,
+                              const QString& oddSchool = {}) {
     QStringList rows;
     for (int k = 1; k <= schools; ++k)
         rows << QStringLiteral("insert into klasse (kl_id, sc_id, klasse) values (%1, %2, '10a')")
@@ -120,6 +121,11 @@ QStringList studentsOfSchools(int schools, int students, bool textColumn) {
         student(pu, QString::number(10 * (pu % schools + 1)));
     student(students + 1, QStringLiteral("NULL"));
     student(students + 2, QStringLiteral("999"));
+    // A value that no school's id equals, in the middle of the students.
+    if (!oddSchool.isEmpty())
+        rows << QStringLiteral("update schueler set akt_sc_id = %1 where pu_id = %2")
+                    .arg(oddSchool)
+                    .arg(students / 2);
     if (textColumn)
         rows << QStringLiteral("alter table schueler rename column akt_sc_id to akt_sc_zahl")
              << QStringLiteral("alter table schueler add column akt_sc_id text")
@@ -443,30 +449,37 @@ void TestFrame::schoolsReadTogether_data() {
     QTest::addColumn<int>("schools");
     QTest::addColumn<bool>("textColumn");
     QTest::addColumn<int>("unwritableSchool");
+    QTest::addColumn<QString>("oddSchool");
     // Whether the last read of the together export was a school's own query.
     QTest::addColumn<bool>("lastReadPerSchool");
     // With several schools, the student files of many schools are written from one read of all
     // students: the same files, problem lines and outcome as when each school is read by its own
     // query.
-    QTest::newRow("three schools") << 3 << false << 0 << false;
+    QTest::newRow("three schools") << 3 << false << 0 << QString() << false;
     // A school column of texts: read per school, as "= 20" compares texts otherwise.
-    QTest::newRow("school column of texts") << 3 << true << 0 << true;
+    QTest::newRow("school column of texts") << 3 << true << 0 << QString() << true;
     // More schools than one read takes: a second read from school 65 on.
     QTest::newRow("more schools than one read")
-        << OIWriteExport::SchoolsPerRead + 6 << false << 0 << false;
+        << OIWriteExport::SchoolsPerRead + 6 << false << 0 << QString() << false;
     // A later school's file cannot be created: that school fails at its turn, as it would alone.
-    QTest::newRow("a later school's file cannot be created") << 3 << false << 2 << false;
+    QTest::newRow("a later school's file cannot be created")
+        << 3 << false << 2 << QString() << false;
+    // A value of a school's id and a fraction, which "= 20" does not select: read per school
+    // (after the blocks before it were written and their lookups asked).
+    QTest::newRow("a school value with a fraction")
+        << 3 << false << 0 << QStringLiteral("20.5") << true;
 }
 
 void TestFrame::schoolsReadTogether() {
     QFETCH(int, schools);
     QFETCH(bool, textColumn);
     QFETCH(int, unwritableSchool);
+    QFETCH(QString, oddSchool);
     QFETCH(bool, lastReadPerSchool);
     static int n = 0;
     const TestDatabase db =
         TestDatabase::sqlite(QStringLiteral("frameSchoolsTogether%1").arg(++n),
-                             studentsOfSchools(schools, 4 * schools, textColumn));
+                             studentsOfSchools(schools, 4 * schools, textColumn, oddSchool));
     connectTo(db);
     QStringList ids;
     for (int k = 1; k <= schools; ++k)
@@ -481,6 +494,8 @@ void TestFrame::schoolsReadTogether() {
         RecordingMessenger messenger;
         FileLog files;
         OIWriteExport writer(messenger, &files);
+        // Blocks of two rows: rows of no school of a read fill whole blocks.
+        writer.setBlockRows(2);
         if (together)
             writer.setSchoolIds(ids);
         for (int k = 1; k <= schools; ++k)
