@@ -46,6 +46,14 @@ public:
     Column column() const { return column_; }
     // The order of a key's rows: the text's "order by", then every column.
     const RowOrder& rowOrder() const { return rowOrder_; }
+    // Whether the lines read no more than a key's first row (in rowOrder()): then only that row
+    // is kept of what was asked ahead or carried, however many rows the key has (a class name
+    // that every school and year has).
+    bool firstRowOnly() const { return firstRowOnly_; }
+    KeyedLookup& keepFirstRowOnly() {
+        firstRowOnly_ = true;
+        return *this;
+    }
 
     // The same lookup for `keys` keys at once, without its "order by": the program puts each
     // key's rows in order, and an engine told to sort the whole answer may choose to walk the
@@ -71,6 +79,7 @@ private:
     QString answerColumn_;
     QueryParam::Kind kind_;
     Column column_;
+    bool firstRowOnly_ = false;
     RowOrder rowOrder_;
     QString before_;    // the text up to the key comparison (with the key column)
     QString condition_; // the text behind it up to its "order by"

@@ -102,8 +102,10 @@ void LookupCache::rememberPrefetched(const KeyedLookup& lookup, const QStringLis
     Carrying& carrying = carrying_[&lookup];
     for (const Group& group : std::as_const(groups)) {
         const LookupKey key(lookup, group.key);
-        carry(lookup, carrying, key, kept, group.begin, group.count);
-        prefetched_.keys_.insert(key, {answer, group.begin, group.count});
+        const qsizetype count =
+            lookup.firstRowOnly() ? qMin<qsizetype>(group.count, 1) : group.count;
+        carry(lookup, carrying, key, kept, group.begin, count);
+        prefetched_.keys_.insert(key, {answer, group.begin, count});
     }
 }
 

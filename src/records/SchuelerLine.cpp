@@ -36,11 +36,15 @@ const db::KeyedLookup Berufsfeld = db::KeyedLookup::byText(
 const db::KeyedLookup SchulSatz(QStringLiteral("select * from schue_sc where pu_id = ? "
                                                "order by dat_eintritt, dat_austritt, sc_id"),
                                 QStringLiteral("pu_id"), Kind::Number);
-// The class of that name in the latest school year first, of one year the first entered.
-const db::KeyedLookup Jahrgang = db::KeyedLookup::byText(
-    QStringLiteral("select jahrgang, schul_jahr, klasse, kl_id from klasse where klasse = ? "
-                   "order by schul_jahr desc, kl_id"),
-    QStringLiteral("klasse"));
+// The class of that name in the latest school year first, of one year the first entered. The
+// line reads that first class only (GetJahrgang), of all the schools' and years' classes of the
+// name.
+const db::KeyedLookup Jahrgang =
+    db::KeyedLookup::byText(
+        QStringLiteral("select jahrgang, schul_jahr, klasse, kl_id from klasse where klasse = ? "
+                       "order by schul_jahr desc, kl_id"),
+        QStringLiteral("klasse"))
+        .keepFirstRowOnly();
 
 QString buildSchueler(OVD& ovd, db::QueryDataSet& work, const db::Row& row, int) {
     return ovd.GetSchuelerLine(work, row);

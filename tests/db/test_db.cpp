@@ -51,6 +51,8 @@ private slots:
     void wholeNumber();
     void keysThatComeAgainAreCarried_data();
     void keysThatComeAgainAreCarried();
+    void firstRowOnly_data();
+    void firstRowOnly();
     void floatingText_data();
     void floatingText();
     void valueOrder_data();
@@ -335,6 +337,48 @@ void TestDb::keysThatComeAgainAreCarried() {
         q.prefetch(byName, blocks[block]);
         for (const QString& key : std::as_const(blocks[block]))
             QCOMPARE(q.prefetchedField(byName, key, u"text"), last ? lastBlockReads : u"alt"_s);
+        q.forgetPrefetched();
+    }
+}
+
+void TestDb::firstRowOnly_data() {
+    QTest::addColumn<bool>("firstOnly");
+    QTest::addColumn<QStringList>("rows");
+    // Each key's rows in the lookup's order, which is not the table's: of a lookup whose lines
+    // read no more than the first row, that row alone is kept, asked ahead or carried.
+    QTest::newRow("every row") << false << QStringList{u"c"_s, u"b"_s, u"a"_s};
+    QTest::newRow("the first row only") << true << QStringList{u"c"_s};
+}
+
+void TestDb::firstRowOnly() {
+    QFETCH(bool, firstOnly);
+    QFETCH(QStringList, rows);
+    QStringList statements{u"create table klassen (name VARCHAR(10), jahr VARCHAR(10))"_s};
+    for (int key = 0; key < 20; ++key) {
+        for (const char* jahr : {"a", "c", "b"})
+            statements.append(
+                u"insert into klassen values ('%1', '%2')"_s.arg(key).arg(QLatin1String(jahr)));
+    }
+    const TestDatabase data = TestDatabase::sqlite(u"firstRowOnly%1"_s.arg(firstOnly), statements);
+    QueryDataSet q;
+    q.connect(data.connectionString());
+    db::KeyedLookup byName = db::KeyedLookup::byText(
+        u"select name, jahr from klassen where name = ? order by jahr desc"_s, u"name"_s);
+    if (firstOnly)
+        byName.keepFirstRowOnly();
+    QStringList keys;
+    for (int key = 0; key < 20; ++key)
+        keys.append(QString::number(key));
+    // The second block finds its keys carried from the first.
+    for (int block = 0; block < 2; ++block) {
+        q.prefetch(byName, keys);
+        for (const QString& key : std::as_const(keys)) {
+            QStringList read;
+            for (q.lookup(byName, key, db::Reuse::ForRow); !q.eof(); q.next())
+                read.append(q.field(u"jahr"));
+            QCOMPARE(read, rows);
+            q.forgetLookups(db::Reuse::ForRow);
+        }
         q.forgetPrefetched();
     }
 }
