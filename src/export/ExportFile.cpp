@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <chrono>
+#include <system_error>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -85,23 +87,43 @@ void ExportFile::writtenBack() {
     const qint64 at = file_.pos();
     if (at - writtenBackTo_ < Bytes || !file_.flush())
         return;
-    // Starts writing back the new bytes and waits for those before them, so that never more
-    // than two pieces are on their way when the commit syncs; where the kernel cannot, the
-    // commit syncs all as before.
     const int fd = file_.handle();
+    // Starts writing back the new bytes; the piece before them is waited for beside the writes,
+    // so that never more than two pieces are on their way when the commit syncs.
     ::sync_file_range(fd, writtenBackTo_, at - writtenBackTo_, SYNC_FILE_RANGE_WRITE);
-    if (waitedTo_ < writtenBackTo_)
-        ::sync_file_range(fd, waitedTo_, writtenBackTo_ - waitedTo_,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                              SYNC_FILE_RANGE_WAIT_AFTER);
-    waitedTo_ = writtenBackTo_;
-    writtenBackTo_ = at;
+    waitForDisk();
     // Written back is not yet on the disk: a virtual disk may hold hundreds of megabytes in
     // its host's cache, and the commit's sync would wait for all of them at once.
-    if (at - syncedTo_ >= SyncedBytes) {
-        ::fdatasync(fd);
-        syncedTo_ = at;
+    const bool sync = at - syncedTo_ >= SyncedBytes;
+    const auto work = [fd, from = waitedTo_, to = writtenBackTo_, sync] {
+        if (to > from)
+            ::sync_file_range(fd, from, to - from,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+        if (sync)
+            ::fdatasync(fd);
+    };
+    try {
+        disk_ = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        // No thread to be had: the disk is waited for here.
+        work();
     }
+    if (sync)
+        syncedTo_ = at;
+    waitedTo_ = writtenBackTo_;
+    writtenBackTo_ = at;
+}
+
+void ExportFile::waitForDisk() {
+    using namespace std::chrono_literals;
+    if (!disk_.valid())
+        return;
+    while (disk_.wait_for(50ms) != std::future_status::ready) {
+        if (waiting_)
+            waiting_();
+    }
+    disk_.get();
 }
 
 namespace {
@@ -143,6 +165,8 @@ void ExportFile::commit(const std::function<void()>& freeing) {
         if (replaced >= 0)
             ::close(replaced);
     });
+    // The commit closes the file that the disk may still be writing.
+    waitForDisk();
     check(file_.commit());
     struct stat status {};
     if (replaced < 0 || ::fstat(replaced, &status) != 0 || status.st_nlink != 0)

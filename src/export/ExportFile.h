@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <functional>
+#include <future>
 #include <stdexcept>
 
 // A failure while writing an export file (disk full, device lost).
@@ -42,13 +43,17 @@ public:
     void commit(const std::function<void()>& freeing);
 
     const QString& fileName() const { return fileName_; }
+    // Called every 50 ms while the disk keeps the file waiting (it may throw, to cancel).
+    void setWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
 
 private:
     void check(bool ok);
     // Starts writing back what was written since the last time, every 4 MB, and syncs every
     // 16 MB: the commit then waits for a few megabytes to reach the disk, not for the whole
-    // file.
+    // file. The waits run on a thread beside the writes (disk_).
     void writtenBack();
+    // Until the disk has done what was last handed to it, calling waiting_ meanwhile.
+    void waitForDisk();
     // Writes text, and gives its bytes.
     QByteArrayView encoded(const QString& text);
 
@@ -58,4 +63,9 @@ private:
     qint64 writtenBackTo_ = 0;
     qint64 waitedTo_ = 0;
     qint64 syncedTo_ = 0;
+    std::function<void()> waiting_;
+    // The wait for the piece written back before the last, and the sync, on a thread of its own:
+    // a virtual disk busy with a flush keeps it a few hundred milliseconds, in which the lines
+    // go on. After file_, so that it is waited for before the file closes.
+    std::future<void> disk_;
 };

@@ -192,6 +192,7 @@ bool OIWriteExport::writeNewFile(db::QueryDataSet& work, db::QueryDataSet& rows,
     OVD ovd(notes);
     // Rows of the source done; the file's lines, where a read serves several schools, are fewer.
     int rowNumber = 0;
+    file.setWaiting([this, &rowNumber] { observer_.stillAt(rowNumber); });
     int lines = 0;
     FileChanges changes;
     bool started = false;
@@ -237,6 +238,7 @@ bool OIWriteExport::writeNewFile(db::QueryDataSet& work, db::QueryDataSet& rows,
                 // A file that cannot be created is told at its own turn, read by its own query.
                 if (!held->file->open())
                     continue;
+                held->file->setWaiting([this, &rowNumber] { observer_.stillAt(rowNumber); });
                 WriteHeader(*held->file, tableName, held->schoolId, severalSchools,
                             held->sourceQuery, held->params);
                 held->comparison = newComparison();
@@ -335,6 +337,7 @@ void OIWriteExport::writeHeldFile(HeldFile& held) {
         tellHeld(held.problems, fileName);
         observer_.rowsDone(lines);
         held.comparison->setProgress([this, lines] { observer_.stillAt(lines); });
+        held.file->setWaiting([this, lines] { observer_.stillAt(lines); });
         changes = putInPlace(*held.file, *held.comparison, nullptr, lines);
     } catch (...) {
         observer_.fileDiscarded(lines);
