@@ -165,8 +165,19 @@ void ExportFile::commit(const std::function<void()>& freeing) {
         if (replaced >= 0)
             ::close(replaced);
     });
-    // The commit closes the file that the disk may still be writing.
+    // The rest is synced beside, with the progress moving, so that the commit's own sync finds
+    // it done; the commit closes the file, which the disk must have done with.
     waitForDisk();
+    if (file_.flush()) {
+        const int fd = file_.handle();
+        const auto sync = [fd] { ::fdatasync(fd); };
+        try {
+            disk_ = std::async(std::launch::async, sync);
+            waitForDisk();
+        } catch (const std::system_error&) {
+            // No thread to be had: the commit syncs.
+        }
+    }
     check(file_.commit());
     struct stat status {};
     if (replaced < 0 || ::fstat(replaced, &status) != 0 || status.st_nlink != 0)
