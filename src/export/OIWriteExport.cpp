@@ -149,8 +149,8 @@ OIWriteExport::schoolsOfRead(db::QueryDataSet& work, db::QueryDataSet& rows,
         schoolNumber < 1 || schoolIds_.size() < schoolNumber + 1 ||
         schoolIds_[schoolNumber - 1] != schoolId)
         return schools;
-    // Only a column of numbers compares with a whole id as its text does (a column of texts
-    // compares "020" otherwise on every engine).
+    // Only a column of numbers compares with a whole id as its text does: in a column of texts
+    // "020" equals 20 on one engine and not on another.
     if (readTogether_.count(table.tableName) == 0) {
         SourceRows source(work, rows, layout, layout.sourceQuery, {}, sourceReading_);
         if (source.columnOrder(layout.schoolColumn) != db::ValueOrder::Number) {
