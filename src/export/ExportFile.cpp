@@ -103,16 +103,20 @@ void ExportFile::writtenBack() {
         if (sync)
             ::fdatasync(fd);
     };
+    handToDisk(work);
+    if (sync)
+        syncedTo_ = at;
+    waitedTo_ = writtenBackTo_;
+    writtenBackTo_ = at;
+}
+
+void ExportFile::handToDisk(const std::function<void()>& work) {
     try {
         disk_ = std::async(std::launch::async, work);
     } catch (const std::system_error&) {
         // No thread to be had: the disk is waited for here.
         work();
     }
-    if (sync)
-        syncedTo_ = at;
-    waitedTo_ = writtenBackTo_;
-    writtenBackTo_ = at;
 }
 
 void ExportFile::waitForDisk() {
@@ -170,13 +174,8 @@ void ExportFile::commit(const std::function<void()>& freeing) {
     waitForDisk();
     if (file_.flush()) {
         const int fd = file_.handle();
-        const auto sync = [fd] { ::fdatasync(fd); };
-        try {
-            disk_ = std::async(std::launch::async, sync);
-            waitForDisk();
-        } catch (const std::system_error&) {
-            // No thread to be had: the commit syncs.
-        }
+        handToDisk([fd] { ::fdatasync(fd); });
+        waitForDisk();
     }
     check(file_.commit());
     struct stat status {};

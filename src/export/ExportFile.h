@@ -52,6 +52,9 @@ private:
     // 16 MB: the commit then waits for a few megabytes to reach the disk, not for the whole
     // file. The waits run on a thread beside the writes (disk_).
     void writtenBack();
+    // Runs work on a thread of its own (here where no thread can be had); one at a time, after
+    // waitForDisk().
+    void handToDisk(const std::function<void()>& work);
     // Until the disk has done what was last handed to it, calling waiting_ meanwhile.
     void waitForDisk();
     // Writes text, and gives its bytes.

@@ -11,7 +11,6 @@
 class HeldProblems {
 public:
     void add(const LineProblem& problem);
-    int count() const { return count_; }
     // Hands every problem to tell, in the order they were added; false when the spool lost them.
     bool tell(const std::function<void(const LineProblem&)>& tell) const;
 

@@ -145,19 +145,20 @@ OIWriteExport::schoolsOfRead(db::QueryDataSet& work, db::QueryDataSet& rows,
     std::vector<std::pair<int, qlonglong>> schools;
     const ExportLayout& layout = table.layout();
     if (!table.filtered(severalSchools) || layout.schoolColumn.isEmpty() ||
-        layout.sourceQuery.isEmpty() || readPerSchool_.count(table.tableName) > 0 ||
-        schoolNumber < 1 || schoolIds_.size() < schoolNumber + 1 ||
+        layout.sourceQuery.isEmpty() || schoolNumber < 1 || schoolIds_.size() < schoolNumber + 1 ||
         schoolIds_[schoolNumber - 1] != schoolId)
         return schools;
     // Only a column of numbers compares with a whole id as its text does: in a column of texts
     // "020" equals 20 on one engine and not on another.
-    if (readTogether_.count(table.tableName) == 0) {
+    const auto known = readTogether_.find(table.tableName);
+    if (known == readTogether_.end()) {
         SourceRows source(work, rows, layout, layout.sourceQuery, {}, sourceReading_);
-        if (source.columnOrder(layout.schoolColumn) != db::ValueOrder::Number) {
-            readPerSchool_.insert(table.tableName);
+        const bool numbers = source.columnOrder(layout.schoolColumn) == db::ValueOrder::Number;
+        readTogether_[table.tableName] = numbers;
+        if (!numbers)
             return schools;
-        }
-        readTogether_.insert(table.tableName);
+    } else if (!known->second) {
+        return schools;
     }
     std::set<qlonglong> ids;
     for (int number = schoolNumber;
@@ -274,13 +275,10 @@ bool OIWriteExport::writeNewFile(db::QueryDataSet& work, db::QueryDataSet& rows,
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
             source.open();
-            // A row goes to the school its value names, exactly as "column = id" selects it: only
-            // from a column of numbers, whose whole values the program writes as their number.
+            // A row goes to the school its value names, exactly as "column = id" selects it: the
+            // column holds numbers (schoolsOfRead()), whose whole values the program writes as
+            // their number.
             const RowTarget toSchool = [&](const db::RowSnapshot& row) -> LineTarget* {
-                const db::ColumnIndex& columns = row.columns();
-                const int column = columns.indexOf(layout.schoolColumn);
-                if (column < 0 || columns.orderOf(column) != db::ValueOrder::Number)
-                    throw NotSplittable();
                 QString value;
                 if (db::failureOf([&] { value = row.field(layout.schoolColumn); }))
                     throw NotSplittable();
@@ -309,7 +307,7 @@ bool OIWriteExport::writeNewFile(db::QueryDataSet& work, db::QueryDataSet& rows,
     } catch (const NotSplittable&) {
         // Nothing of the read was told line by line nor put in place: the file goes by its
         // school's own query, as every later school's.
-        readPerSchool_.insert(tableName);
+        readTogether_[tableName] = false;
         return writeNewFile(work, rows, exportPath, tableName, schoolId, schoolNumber,
                             severalSchools);
     } catch (...) {
@@ -519,9 +517,7 @@ void OIWriteExport::writeRows(const ExportTable& table, OVD& ovd, LineNotes& not
             }
             if (block.rows.isEmpty()) {
                 rowsPassed += int(block.read);
-                observer_.rowsDone(rowsPassed);
-                if (observer_.cancelRequested())
-                    throw ExportCancelled();
+                observer_.stillAt(rowsPassed);
                 continue;
             }
             lookups.ask(block.rows);

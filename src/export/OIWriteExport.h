@@ -15,8 +15,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 struct ExportLayout;
@@ -178,10 +178,9 @@ private:
     // Files of later schools, written in the read of an earlier one's.
     std::vector<std::unique_ptr<HeldFile>> held_;
     QStringList schoolIds_;
-    // Tables whose source's school column holds numbers, and those whose source did not let a
-    // read go to several schools.
-    std::set<QString> readTogether_;
-    std::set<QString> readPerSchool_;
+    // Per table, once known: whether its source lets one read go to several schools (its school
+    // column holds numbers, and no row of a read held a value that is no whole number).
+    std::map<QString, bool> readTogether_;
     LookupConnections* lookupsAhead_ = nullptr;
     int blockRows_ = DefaultBlockRows;
     SourceReading sourceReading_;
