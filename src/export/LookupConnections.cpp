@@ -12,6 +12,10 @@ QString laneName(int number) {
     return QStringLiteral("QueryVoraus%1").arg(number);
 }
 
+QString partsLaneName() {
+    return QStringLiteral("QueryTeilVoraus");
+}
+
 } // namespace
 
 LookaheadLane::LookaheadLane(const QString& name) : data_(name), thread_([this] { serve(); }) {}
@@ -123,6 +127,7 @@ void LookaheadLane::serve() {
 LookupConnections::LookupConnections() {
     for (int i = 1; i <= Count; ++i)
         lanes_.push_back(std::make_unique<LookaheadLane>(laneName(i)));
+    partsLane_ = std::make_unique<LookaheadLane>(partsLaneName());
 }
 
 LookupConnections::~LookupConnections() = default;
@@ -131,32 +136,53 @@ void LookupConnections::setConnectionString(const QString& connectionString) {
     connectionString_ = connectionString;
 }
 
+void LookupConnections::logIn(LookaheadLane& lane) {
+    if (watchdog_)
+        watchdog_->watch(lane.data().canceller());
+    lane.logIn(connectionString_);
+}
+
 void LookupConnections::open() {
     close();
     if (connectionString_.isEmpty())
         return;
-    for (const auto& lane : lanes_) {
-        if (watchdog_)
-            watchdog_->watch(lane->data().canceller());
-        lane->logIn(connectionString_);
+    open_ = true;
+    for (const auto& lane : lanes_)
+        logIn(*lane);
+}
+
+LookaheadLane* LookupConnections::partsLane() {
+    if (!open_)
+        return nullptr;
+    // Most sources stream: only an export that reads one in parts needs this connection.
+    if (!partsLaneOpened_) {
+        partsLaneOpened_ = true;
+        logIn(*partsLane_);
     }
+    return partsLane_.get();
+}
+
+void LookupConnections::close(std::unique_ptr<LookaheadLane>& lane, const QString& name) {
+    if (lane->leaveBehindIfLoggingIn()) {
+        // Its login has no statement to stop; it closes itself once the login is done.
+        if (watchdog_)
+            watchdog_->unwatch(lane->data().canceller());
+        LeftBehind::keep(std::move(lane));
+        lane = std::make_unique<LookaheadLane>(name);
+        return;
+    }
+    lane->wait();
+    lane->takeFailure();
+    if (watchdog_)
+        watchdog_->unwatch(lane->data().canceller());
+    lane->data().disconnect();
 }
 
 void LookupConnections::close() {
-    for (std::size_t i = 0; i < lanes_.size(); ++i) {
-        std::unique_ptr<LookaheadLane>& lane = lanes_[i];
-        if (lane->leaveBehindIfLoggingIn()) {
-            // Its login has no statement to stop; it closes itself once the login is done.
-            if (watchdog_)
-                watchdog_->unwatch(lane->data().canceller());
-            LeftBehind::keep(std::move(lane));
-            lane = std::make_unique<LookaheadLane>(laneName(int(i) + 1));
-            continue;
-        }
-        lane->wait();
-        lane->takeFailure();
-        if (watchdog_)
-            watchdog_->unwatch(lane->data().canceller());
-        lane->data().disconnect();
-    }
+    for (std::size_t i = 0; i < lanes_.size(); ++i)
+        close(lanes_[i], laneName(int(i) + 1));
+    if (partsLaneOpened_)
+        close(partsLane_, partsLaneName());
+    open_ = false;
+    partsLaneOpened_ = false;
 }

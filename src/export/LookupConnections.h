@@ -17,7 +17,8 @@ class StatementWatchdog;
 }
 
 // One extra connection of an export with the thread that logs in and asks on it, the same thread
-// for every block of the export (BlockLookups). It runs one task at a time.
+// for every block of the export (BlockLookups), or that opens a source's next part (SourceRows).
+// It runs one task at a time.
 class LookaheadLane {
 public:
     explicit LookaheadLane(const QString& name);
@@ -73,7 +74,8 @@ private:
 // other's answer is read, and the lines of a block are written meanwhile. They log in anew for
 // every export, on their own threads while the export begins, and close at its end: a connection
 // that failed during one export (the server ended it, the network broke) costs the next one
-// nothing.
+// nothing. One more, for the source read in parts (SourceRows), logs in when the export first
+// reads a source so.
 class LookupConnections {
 public:
     static constexpr int Count = 2;
@@ -96,10 +98,20 @@ public:
 
     // Every lane; those ready() may take a block.
     const std::vector<std::unique_ptr<LookaheadLane>>& lanes() const { return lanes_; }
+    // The lane that opens a source's next part while the rows of its part are read; its login
+    // starts at the first call of an export. Null before open() and after close().
+    LookaheadLane* partsLane();
 
 private:
+    void logIn(LookaheadLane& lane);
+    // Waits for the lane's task and closes its connection; a lane still logging in is left
+    // behind, and a new one with this name takes its place.
+    void close(std::unique_ptr<LookaheadLane>& lane, const QString& name);
+
     QString connectionString_;
     db::StatementWatchdog* watchdog_ = nullptr;
     std::vector<std::unique_ptr<LookaheadLane>> lanes_;
-    int opened_ = 0;
+    std::unique_ptr<LookaheadLane> partsLane_;
+    bool open_ = false;
+    bool partsLaneOpened_ = false;
 };

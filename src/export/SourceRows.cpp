@@ -2,11 +2,15 @@
 
 #include "DbError.h"
 #include "ExportLayout.h"
+#include "LookupConnections.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +40,18 @@ SourceRows::SourceRows(db::QueryDataSet& work, db::QueryDataSet& rows, const Exp
                        QString sourceQuery, QList<db::QueryParam> params, SourceReading reading)
     : work_(work), rows_(rows), layout_(layout), sourceQuery_(std::move(sourceQuery)),
       params_(std::move(params)), reading_(reading) {}
+
+SourceRows::~SourceRows() {
+    if (ahead_) {
+        lane_->wait();
+        lane_->takeFailure();
+    }
+    // No cursor nor prepared statement of the lane outlives the file.
+    if (usedLane_) {
+        usedLane_->data().close();
+        usedLane_->data().dropStatements();
+    }
+}
 
 // The rows of the source query, counted without its columns: a join's "select *" names columns
 // twice (schueler.pu_id, adresse.pu_id), which MariaDB does not take in a derived table. No
@@ -197,39 +213,94 @@ bool SourceRows::cutIntoParts(int& rows) {
     return true;
 }
 
-void SourceRows::openPart(const Part& part) {
+SourceRows::PartQuery SourceRows::queryOf(const Part& part) const {
     const QString& id = layout_.rowOrder;
+    if (part.withoutId)
+        return {layout_.orderedQuery(restricted(sourceQuery_, id + QStringLiteral(" is null"))),
+                params_};
+    if (part.first.isEmpty())
+        return {restricted(sourceQuery_, id + QStringLiteral(" is not null")) +
+                    QStringLiteral(" order by ") + id,
+                params_};
     QList<db::QueryParam> params = params_;
-    if (part.withoutId) {
-        rows_.open(layout_.orderedQuery(restricted(sourceQuery_, id + QStringLiteral(" is null"))),
-                   params);
-    } else if (part.first.isEmpty()) {
-        rows_.open(restricted(sourceQuery_, id + QStringLiteral(" is not null")) +
-                       QStringLiteral(" order by ") + id,
-                   params);
-    } else {
-        params << db::QueryParam::number(part.first) << db::QueryParam::number(part.last);
-        rows_.open(layout_.orderedQuery(
-                       restricted(sourceQuery_, QStringLiteral("%1 >= ? and %1 <= ?").arg(id))),
-                   params);
-    }
+    params << db::QueryParam::number(part.first) << db::QueryParam::number(part.last);
+    return {layout_.orderedQuery(
+                restricted(sourceQuery_, QStringLiteral("%1 >= ? and %1 <= ?").arg(id))),
+            params};
+}
+
+void SourceRows::readPartsAheadOn(LookaheadLane* lane, std::function<void()> waiting) {
+    lane_ = lane;
+    waiting_ = std::move(waiting);
 }
 
 void SourceRows::open() {
     if (parts_.empty())
         parts_ = {Part{true, {}, {}}, Part{}};
     nextPart_ = 0;
-    openPart(parts_[nextPart_++]);
+    current_ = &rows_;
+    const PartQuery first = queryOf(parts_[nextPart_++]);
+    rows_.open(first.sql, first.params);
+    openNextAhead();
+}
+
+void SourceRows::openNextAhead() {
+    // A lane still logging in takes the part after the next.
+    if (!lane_ || nextPart_ >= parts_.size() || !lane_->ready())
+        return;
+    db::QueryDataSet& next = current_ == &rows_ ? lane_->data() : rows_;
+    // The text is made here: the lane's thread runs the statement only.
+    lane_->start(
+        [&next, query = queryOf(parts_[nextPart_])] { next.open(query.sql, query.params); });
+    ++nextPart_;
+    ahead_ = &next;
+    usedLane_ = lane_;
+}
+
+std::exception_ptr SourceRows::waitForLane() {
+    while (!lane_->waitFor(std::chrono::milliseconds(WaitingMs))) {
+        if (waiting_)
+            waiting_();
+    }
+    return lane_->takeFailure();
+}
+
+void SourceRows::takeNextPart() {
+    db::QueryDataSet* const read = current_;
+    if (ahead_) {
+        // A cancel while waiting leaves the task to the destructor.
+        const std::exception_ptr failure = waitForLane();
+        db::QueryDataSet* const opened = std::exchange(ahead_, nullptr);
+        if (failure && opened == &rows_)
+            std::rethrow_exception(failure);
+        read->close();
+        if (!failure) {
+            current_ = opened;
+            openNextAhead();
+            return;
+        }
+        // The lane's connection failed (lost, refused): its part, and every later one, opens
+        // on the row query; only the row query's failures end the export.
+        opened->close();
+        lane_ = nullptr;
+        --nextPart_;
+    } else {
+        read->close();
+    }
+    current_ = &rows_;
+    const PartQuery next = queryOf(parts_[nextPart_++]);
+    rows_.open(next.sql, next.params);
+    openNextAhead();
 }
 
 QList<db::RowSnapshot> SourceRows::readBlock(int count,
                                              const db::QueryDataSet::Together& together) {
-    QList<db::RowSnapshot> block = rows_.readBlock(count, together);
+    QList<db::RowSnapshot> block = current_->readBlock(count, together);
     // A part that ends within the block: the next part goes on where it ended (no id crosses
     // from one part to the next).
-    while (block.size() < count && rows_.eof() && nextPart_ < parts_.size()) {
-        openPart(parts_[nextPart_++]);
-        block += rows_.readBlock(count - int(block.size()), together);
+    while (block.size() < count && current_->eof() && (ahead_ || nextPart_ < parts_.size())) {
+        takeNextPart();
+        block += current_->readBlock(count - int(block.size()), together);
     }
     return block;
 }

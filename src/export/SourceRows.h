@@ -6,9 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
+class LookaheadLane;
 struct ExportLayout;
 
 // How a file's source query is read: whole, or in parts of its driving id's range where the
@@ -28,11 +31,19 @@ struct SourceReading {
 // which a database with an index on the id hands out as it reads them, without sorting the whole
 // result first. Where it is read in parts, the driving ids are read first (which also counts the
 // rows), every part is one more statement over a range of whole ids ("X >= ? and X <= ?"), and
-// the parts follow each other in the same order as one statement would give.
+// the parts follow each other in the same order as one statement would give. Given a lane, each
+// next part is opened on its thread while the rows of the part before are read: a driver that
+// holds a part whole takes the part's rows from the database as it runs the statement, and the
+// export no longer waits for that.
 class SourceRows {
 public:
     SourceRows(db::QueryDataSet& work, db::QueryDataSet& rows, const ExportLayout& layout,
                QString sourceQuery, QList<db::QueryParam> params, SourceReading reading = {});
+    // Before open() only (a copy counts on another thread).
+    SourceRows(const SourceRows&) = default;
+    SourceRows& operator=(const SourceRows&) = delete;
+    // Waits for a part still being opened ahead (an export that ended early).
+    ~SourceRows();
 
     // The rows to do; -1 when the database does not count them (only the progress needs them).
     int count();
@@ -43,6 +54,14 @@ public:
         parts_ = std::move(counted.parts_);
         nextPart_ = 0;
     }
+    // Whether the count cut the rows into more than one part.
+    bool readsInParts() const { return parts_.size() > 1; }
+    // Before open(): the parts after the first open on the lane's thread, taking turns between
+    // the row query and the lane's data set. Waiting for a part calls waiting every
+    // WaitingMs. A lane that fails is dropped, and its part opened on the row query.
+    void readPartsAheadOn(LookaheadLane* lane, std::function<void()> waiting);
+    static constexpr int WaitingMs = 50;
+
     // Runs the (first part of the) source query on the row query.
     void open();
     // Up to count rows, and the rest of the last row's id (together), moving past them; fewer
@@ -75,7 +94,17 @@ private:
     // none when the database refuses, or an id is no whole number.
     std::optional<std::vector<Bucket>> buckets(const QString& from, qlonglong low, qlonglong high,
                                                qlonglong width);
-    void openPart(const Part& part);
+    struct PartQuery {
+        QString sql;
+        QList<db::QueryParam> params;
+    };
+    PartQuery queryOf(const Part& part) const;
+    // The next part on the lane, where there is one to open.
+    void openNextAhead();
+    // Leaves the part read and stands on the next one's first row.
+    void takeNextPart();
+    // Until the lane's task is done; its failure, if any.
+    std::exception_ptr waitForLane();
 
     db::QueryDataSet& work_;
     db::QueryDataSet& rows_;
@@ -86,4 +115,12 @@ private:
     std::vector<Part> parts_;
     db::QueryDataSet* counter_ = &work_;
     std::size_t nextPart_ = 0;
+    // The data set whose part is being read: the row query's, or the lane's.
+    db::QueryDataSet* current_ = &rows_;
+    LookaheadLane* lane_ = nullptr;
+    std::function<void()> waiting_;
+    // The data set the lane opens the next part on; null when it opens none.
+    db::QueryDataSet* ahead_ = nullptr;
+    // The lane whose data set read parts of this source, which it leaves closed.
+    LookaheadLane* usedLane_ = nullptr;
 };

@@ -131,6 +131,8 @@ private slots:
     void furtherAddressesAreThoseTheDatabaseLeaves();
     void fewConnectionsStillExport_data();
     void fewConnectionsStillExport();
+    void lostPartsConnectionStillExports_data();
+    void lostPartsConnectionStillExports();
 };
 
 void TestEngineExport::initTestCase() {
@@ -382,5 +384,47 @@ void TestEngineExport::fewConnectionsStillExport() {
 }
 
 QTEST_GUILESS_MAIN(TestEngineExport)
+
+void TestEngineExport::lostPartsConnectionStillExports_data() {
+    QTest::addColumn<Backend>("server");
+    for (Backend server : TestDatabase::ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(server))) << server;
+}
+
+void TestEngineExport::lostPartsConnectionStillExports() {
+    // The server ended the connection that opens the source's next part ahead (an
+    // administrator, an idle timeout): that part and every later one open on the row query's
+    // connection, with the same file.
+    QFETCH(Backend, server);
+    if (!tricky_.contains(server))
+        QSKIP(qPrintable(TestDatabase::missing(server)));
+    const TestDatabase& db = tricky_[server];
+    const BlockMode inParts{7, true, {5, true}};
+    QTemporaryDir dir;
+    Connected connected(db);
+    db::QueryDataSet& lane = connected.ahead.partsLane()->data();
+    if (server == Backend::PostgreSql) {
+        lane.lookup(u"select pg_backend_pid() as id"_s);
+        TestDatabase::postgresAdmin({u"select pg_terminate_backend(%1)"_s.arg(lane.field(u"id"))});
+    } else {
+        lane.lookup(u"select connection_id() as id"_s);
+        TestDatabase::mariadbAdmin({u"kill connection %1"_s.arg(lane.field(u"id"))});
+    }
+    lane.close();
+    RecordingMessenger messenger;
+    OIWriteExport writer(messenger);
+    writer.setBlockRows(inParts.rows);
+    writer.setSourceReading(inParts.reading);
+    writer.setLookupsAhead(&connected.ahead);
+    const QString path = dir.filePath(u"verloren"_s) + u'/';
+    QDir().mkpath(path);
+    QVERIFY(writer.WriteExportFile(connected.work, connected.rows, path, u"schueler"_s, QString(),
+                                   1, false));
+    QVERIFY2(messenger.messages.isEmpty(), qPrintable(messenger.messages.join(u'\n')));
+    const QStringList lost = readLines(OIWriteExport::exportFileName(path, u"schueler"_s, 1));
+    QVERIFY(lost.size() > 3);
+    QCOMPARE(lost, exportTable(db, u"schueler"_s, dir.filePath(u"frisch"_s), QString(), 1, false,
+                               inParts));
+}
 
 #include "test_engine_export.moc"
