@@ -188,6 +188,13 @@ void LookupCache::forgetPrefetched() {
     prefetched_ = PrefetchedRows();
 }
 
+qsizetype PrefetchedRows::values() const {
+    qsizetype values = 0;
+    for (const Answer& answer : answers_)
+        values += answer.rows.size() * (answer.columns ? answer.columns->size() : 0);
+    return values;
+}
+
 PrefetchedRows LookupCache::takePrefetched() {
     return std::exchange(prefetched_, PrefetchedRows());
 }

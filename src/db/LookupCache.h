@@ -33,6 +33,8 @@ struct LookupRows {
 class PrefetchedRows {
 public:
     bool empty() const { return keys_.isEmpty(); }
+    // The values of all rows (rows times their columns): what the rows take in memory, roughly.
+    qsizetype values() const;
 
 private:
     friend class LookupCache;

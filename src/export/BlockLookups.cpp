@@ -53,6 +53,13 @@ int BlockLookups::blocksAhead() const {
     return qMax(int(lanes_.size()), 1);
 }
 
+int BlockLookups::rowsPerBlock(int most) const {
+    if (valuesPerRow_ <= 0)
+        return most;
+    const double rows = double(ValuesPerBlock) / valuesPerRow_;
+    return int(std::clamp(rows, double(qMax(most / 10, 1)), double(most)));
+}
+
 bool BlockLookups::assigned(const LookaheadLane* lane) const {
     return std::any_of(asked_.begin(), asked_.end(),
                        [lane](const Asked& asked) { return asked.lane == lane; });
@@ -140,6 +147,7 @@ void BlockLookups::handOver(int linesDone) {
     Asked asked = std::move(asked_.front());
     asked_.pop_front();
     if (asked.lane && collect(asked, linesDone)) {
+        valuesPerRow_ = double(asked.rows->values()) / double(qMax(asked.block.size(), 1));
         work_.usePrefetched(std::move(*asked.rows));
         inWorkFrom_ = asked.lane;
     } else if (!layout_.rowLookups.isEmpty()) {

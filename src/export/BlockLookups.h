@@ -37,6 +37,12 @@ public:
 
     // How many blocks may be asked for before the first of them is handed over.
     int blocksAhead() const;
+    // The rows of the next block to read, at most `most` and no fewer than a tenth of it, so
+    // that the rows a block's lookups answer stay about ValuesPerBlock values (rows times
+    // columns) whatever the data's shape: a student with many addresses and school records
+    // brings more rows than one with few, and a block's answers are held on every lane at once.
+    int rowsPerBlock(int most) const;
+    static constexpr qsizetype ValuesPerBlock = 64'000;
     // The next block whose lines will be written, after those asked for before.
     void ask(const QList<db::RowSnapshot>& block);
     // Gives the work data set the rows of the first block asked for and not yet handed over,
@@ -72,4 +78,6 @@ private:
     // it, without the threads contending for the allocator's locks.
     LookaheadLane* inWorkFrom_ = nullptr;
     std::unordered_map<const LookaheadLane*, db::PrefetchedRows> retired_;
+    // The values per row of the last block a lane asked for; 0 before the first.
+    double valuesPerRow_ = 0;
 };

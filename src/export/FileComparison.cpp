@@ -126,9 +126,7 @@ private:
 FileComparison::FileComparison(const QString& keyColumn, const QString& keyName, QStringView header,
                                const QString& substituteLine, const QString& numberColumn)
     : keyColumn_(keyColumn), keyName_(keyName), substituteLine_(substituteLine.toUtf8()),
-      numberColumn_(numberColumn), newColumns_(columnsOf(header)) {
-    entries_.reserve(1024);
-}
+      numberColumn_(numberColumn), newColumns_(columnsOf(header)) {}
 
 FileComparison::~FileComparison() = default;
 
@@ -157,6 +155,11 @@ void FileComparison::add(Side side, QByteArrayView line, Columns columns) {
         entry.text = quint64(keyTexts_->size());
         keyTexts_->append(keyText);
     }
+    // Never more room than a run takes: a read for many schools holds one comparison per
+    // school, each with runs of their share.
+    if (entries_.size() == entries_.capacity())
+        entries_.reserve(
+            std::min(runEntries_, std::max<std::size_t>(2 * entries_.capacity(), 1024)));
     entries_.push_back(entry);
     if (entries_.size() >= runEntries_)
         spill();

@@ -15,6 +15,7 @@ public:
     bool tell(const std::function<void(const LineProblem&)>& tell) const;
 
 private:
-    Spool spool_;
+    // Small pieces: a read holds the problems of up to 64 schools at once.
+    Spool spool_{8 * 1024};
     int count_ = 0;
 };

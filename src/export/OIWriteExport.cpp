@@ -496,7 +496,7 @@ void OIWriteExport::writeRows(const ExportTable& table, OVD& ovd, LineNotes& not
     const auto readBlock = [&] {
         for (;;) {
             QList<db::RowSnapshot> read = readAhead(rows, blockRows, layout.rowOrderColumn());
-            blockRows = blockRows_;
+            blockRows = lookups.rowsPerBlock(blockRows_);
             if (read.isEmpty())
                 return false;
             Block block;

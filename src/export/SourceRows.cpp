@@ -167,8 +167,9 @@ bool SourceRows::cutIntoParts(int& rows) {
     const qlonglong lo = low.toLongLong();
     const qlonglong hi = high.toLongLong();
     const qlonglong partRows = qMax(reading_.partRows, 1);
-    // Wide enough that the first buckets are a few hundred at most.
-    constexpr double MostBuckets = 256;
+    // Wide enough that the first buckets are about a thousand at most, and at a million ids as
+    // narrow as a part.
+    constexpr double MostBuckets = 1024;
     const qlonglong width = qMax<qlonglong>(
         partRows, qlonglong(std::min((double(hi) - double(lo)) / MostBuckets + 1, 4e18)));
     std::optional<std::vector<Bucket>> all = buckets(from, lo, hi, width);

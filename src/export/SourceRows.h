@@ -18,7 +18,8 @@ struct ExportLayout;
 // driver would hold the whole result in memory (MariaDB's always, SQLite's for a statement with
 // parameters), so that a table of any size is read with memory that does not grow with it.
 struct SourceReading {
-    static constexpr int DefaultPartRows = 5000;
+    // Two parts are held at once where the next is opened ahead.
+    static constexpr int DefaultPartRows = 2500;
     // Rows a part holds at most, as far as rows of one id allow.
     int partRows = DefaultPartRows;
     // Parts also where the driver streams (for tests).

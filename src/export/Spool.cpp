@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-Spool::Spool() : file_(std::tmpfile()) {}
+Spool::Spool(qsizetype flushBytes) : flushBytes_(flushBytes), file_(std::tmpfile()) {}
 
 Spool::~Spool() {
     if (file_)

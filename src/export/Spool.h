@@ -9,11 +9,13 @@
 // Bytes appended one after the other and read again by their place, for what an export would
 // otherwise hold in memory as it grows with the data (the report's problem lines, the keys of a
 // file comparison): a temporary file without a name (std::tmpfile: for its owner alone, gone
-// with the process), written in pieces of 64 KB. Without one (no temporary folder) the bytes stay
-// in memory.
+// with the process), written in pieces of 64 KB, or smaller where many spools are open at once.
+// Without one (no temporary folder) the bytes stay in memory.
 class Spool {
 public:
-    Spool();
+    static constexpr qsizetype DefaultFlushBytes = 64 * 1024;
+
+    explicit Spool(qsizetype flushBytes = DefaultFlushBytes);
     ~Spool();
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
@@ -24,7 +26,7 @@ public:
 
     void append(QByteArrayView bytes) {
         buffer_.append(bytes);
-        if (file_ && buffer_.size() >= FlushBytes)
+        if (file_ && buffer_.size() >= flushBytes_)
             flush();
     }
 
@@ -36,7 +38,7 @@ public:
     template <typename Take> bool read(qint64 at, qint64 size, Take&& take) const {
         QByteArray piece;
         while (size > 0) {
-            const qint64 part = std::min<qint64>(size, FlushBytes);
+            const qint64 part = std::min<qint64>(size, DefaultFlushBytes);
             piece.resize(qsizetype(part));
             if (!read(at, part, piece.data()) || !take(QByteArrayView(piece)))
                 return false;
@@ -47,10 +49,9 @@ public:
     }
 
 private:
-    static constexpr qsizetype FlushBytes = 64 * 1024;
-
     void flush();
 
+    qsizetype flushBytes_;
     std::FILE* file_;
     QByteArray buffer_;
     qint64 written_ = 0;
