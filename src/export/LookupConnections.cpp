@@ -12,8 +12,8 @@ QString laneName(int number) {
     return QStringLiteral("QueryVoraus%1").arg(number);
 }
 
-QString partsLaneName() {
-    return QStringLiteral("QueryTeilVoraus");
+QString sourceLaneName() {
+    return QStringLiteral("QueryQuelleVoraus");
 }
 
 } // namespace
@@ -127,7 +127,7 @@ void LookaheadLane::serve() {
 LookupConnections::LookupConnections() {
     for (int i = 1; i <= Count; ++i)
         lanes_.push_back(std::make_unique<LookaheadLane>(laneName(i)));
-    partsLane_ = std::make_unique<LookaheadLane>(partsLaneName());
+    sourceLane_ = std::make_unique<LookaheadLane>(sourceLaneName());
 }
 
 LookupConnections::~LookupConnections() = default;
@@ -151,15 +151,15 @@ void LookupConnections::open() {
         logIn(*lane);
 }
 
-LookaheadLane* LookupConnections::partsLane() {
+LookaheadLane* LookupConnections::sourceLane() {
     if (!open_)
         return nullptr;
-    // Most sources stream: only an export that reads one in parts needs this connection.
-    if (!partsLaneOpened_) {
-        partsLaneOpened_ = true;
-        logIn(*partsLane_);
+    // Logged in after the lookups' lanes, at the export's first file.
+    if (!sourceLaneOpened_) {
+        sourceLaneOpened_ = true;
+        logIn(*sourceLane_);
     }
-    return partsLane_.get();
+    return sourceLane_.get();
 }
 
 void LookupConnections::close(std::unique_ptr<LookaheadLane>& lane, const QString& name) {
@@ -181,8 +181,8 @@ void LookupConnections::close(std::unique_ptr<LookaheadLane>& lane, const QStrin
 void LookupConnections::close() {
     for (std::size_t i = 0; i < lanes_.size(); ++i)
         close(lanes_[i], laneName(int(i) + 1));
-    if (partsLaneOpened_)
-        close(partsLane_, partsLaneName());
+    if (sourceLaneOpened_)
+        close(sourceLane_, sourceLaneName());
     open_ = false;
-    partsLaneOpened_ = false;
+    sourceLaneOpened_ = false;
 }

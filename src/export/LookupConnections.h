@@ -17,7 +17,7 @@ class StatementWatchdog;
 }
 
 // One extra connection of an export with the thread that logs in and asks on it, the same thread
-// for every block of the export (BlockLookups), or that opens a source's next part (SourceRows).
+// for every block of the export (BlockLookups), or that opens a source's statements (SourceRows).
 // It runs one task at a time.
 class LookaheadLane {
 public:
@@ -74,8 +74,8 @@ private:
 // other's answer is read, and the lines of a block are written meanwhile. They log in anew for
 // every export, on their own threads while the export begins, and close at its end: a connection
 // that failed during one export (the server ended it, the network broke) costs the next one
-// nothing. One more, for the source read in parts (SourceRows), logs in when the export first
-// reads a source so.
+// nothing. One more runs the statements of a file's source (SourceRows); it logs in at the
+// export's first file.
 class LookupConnections {
 public:
     static constexpr int Count = 2;
@@ -98,9 +98,10 @@ public:
 
     // Every lane; those ready() may take a block.
     const std::vector<std::unique_ptr<LookaheadLane>>& lanes() const { return lanes_; }
-    // The lane that opens a source's next part while the rows of its part are read; its login
-    // starts at the first call of an export. Null before open() and after close().
-    LookaheadLane* partsLane();
+    // The lane that runs a source's statements while the export thread moves the progress or
+    // reads the part before; its login starts at the first call of an export. Null before open()
+    // and after close().
+    LookaheadLane* sourceLane();
 
 private:
     void logIn(LookaheadLane& lane);
@@ -111,7 +112,7 @@ private:
     QString connectionString_;
     db::StatementWatchdog* watchdog_ = nullptr;
     std::vector<std::unique_ptr<LookaheadLane>> lanes_;
-    std::unique_ptr<LookaheadLane> partsLane_;
+    std::unique_ptr<LookaheadLane> sourceLane_;
     bool open_ = false;
-    bool partsLaneOpened_ = false;
+    bool sourceLaneOpened_ = false;
 };

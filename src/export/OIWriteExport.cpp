@@ -274,9 +274,9 @@ bool OIWriteExport::writeNewFile(db::QueryDataSet& work, db::QueryDataSet& rows,
                         schoolNumber, rowsToDo, 0,         0};
             // Key tables are read afresh for every file.
             work.forgetLookups(db::Reuse::ForExport);
-            if (lookupsAhead_ && source.readsInParts())
-                source.readPartsAheadOn(lookupsAhead_->partsLane(),
-                                        [this, &rowNumber] { observer_.stillAt(rowNumber); });
+            if (lookupsAhead_)
+                source.openOnLane(lookupsAhead_->sourceLane(),
+                                  [this, &rowNumber] { observer_.stillAt(rowNumber); });
             source.open();
             // A row goes to the school its value names, exactly as "column = id" selects it: the
             // column holds numbers (schoolsOfRead()), whose whole values the program writes as

@@ -230,7 +230,7 @@ SourceRows::PartQuery SourceRows::queryOf(const Part& part) const {
             params};
 }
 
-void SourceRows::readPartsAheadOn(LookaheadLane* lane, std::function<void()> waiting) {
+void SourceRows::openOnLane(LookaheadLane* lane, std::function<void()> waiting) {
     lane_ = lane;
     waiting_ = std::move(waiting);
 }
@@ -241,7 +241,20 @@ void SourceRows::open() {
     nextPart_ = 0;
     current_ = &rows_;
     const PartQuery first = queryOf(parts_[nextPart_++]);
-    rows_.open(first.sql, first.params);
+    // A lane still logging in is waited for, as the lookups' lanes are at a file's first block.
+    while (lane_ && lane_->loggingIn() && !lane_->waitFor(std::chrono::milliseconds(WaitingMs))) {
+        if (waiting_)
+            waiting_();
+    }
+    if (lane_ && lane_->ready()) {
+        // A database that sorts or joins the whole source before its first row keeps the
+        // statement waiting: it runs on the lane's thread, and the progress moves meanwhile.
+        lane_->start([this, first] { rows_.open(first.sql, first.params); });
+        if (const std::exception_ptr failure = waitForLane())
+            std::rethrow_exception(failure);
+    } else {
+        rows_.open(first.sql, first.params);
+    }
     openNextAhead();
 }
 

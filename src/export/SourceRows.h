@@ -32,10 +32,12 @@ struct SourceReading {
 // which a database with an index on the id hands out as it reads them, without sorting the whole
 // result first. Where it is read in parts, the driving ids are read first (which also counts the
 // rows), every part is one more statement over a range of whole ids ("X >= ? and X <= ?"), and
-// the parts follow each other in the same order as one statement would give. Given a lane, each
-// next part is opened on its thread while the rows of the part before are read: a driver that
-// holds a part whole takes the part's rows from the database as it runs the statement, and the
-// export no longer waits for that.
+// the parts follow each other in the same order as one statement would give. Given a lane, the
+// first statement runs on its thread while the export moves the progress (a database that joins
+// or sorts the whole source before its first row keeps it waiting), and each next part is opened
+// there while the rows of the part before are read: a driver that holds a part whole takes the
+// part's rows from the database as it runs the statement, and the export no longer waits for
+// that.
 class SourceRows {
 public:
     SourceRows(db::QueryDataSet& work, db::QueryDataSet& rows, const ExportLayout& layout,
@@ -57,10 +59,11 @@ public:
     }
     // Whether the count cut the rows into more than one part.
     bool readsInParts() const { return parts_.size() > 1; }
-    // Before open(): the parts after the first open on the lane's thread, taking turns between
-    // the row query and the lane's data set. Waiting for a part calls waiting every
-    // WaitingMs. A lane that fails is dropped, and its part opened on the row query.
-    void readPartsAheadOn(LookaheadLane* lane, std::function<void()> waiting);
+    // Before open(): the statements open on the lane's thread, the first on the row query, the
+    // next parts taking turns between the lane's data set and the row query. Waiting for one
+    // calls waiting every WaitingMs. A lane that fails is dropped, and its part opened on the row
+    // query.
+    void openOnLane(LookaheadLane* lane, std::function<void()> waiting);
     static constexpr int WaitingMs = 50;
 
     // Runs the (first part of the) source query on the row query.

@@ -10,6 +10,7 @@
 #include "ExportCommands.h"
 #include "ExportFiles.h"
 #include "HauptForm.h"
+#include "LookupConnections.h"
 #include "TableLock.h"
 #include "TestDatabase.h"
 #include "WindowWaits.h"
@@ -410,7 +411,8 @@ void TestCancel::lostLookaheadConnection() {
     QVERIFY(connectWindow(window));
     QVERIFY2(window.TableX.isOpen(), qPrintable(messages.seen.join(u'\n')));
     window.lbxTbl->setCurrentRow(int(TFRMOrvandisDBImport::TableNames.indexOf("schueler")));
-    // The window's three connections are open; the export opens its two extra ones next.
+    // The window's three connections are open; the export opens its three extra ones next (two
+    // for the lookups, one that opens the source).
     const int before = proxy ? proxy->connections() : 0;
 
     TableLock lock(demo_.value(backend), QStringLiteral("schue_sj"));
@@ -469,14 +471,14 @@ void TestCancel::lostLookaheadConnection() {
     QCOMPARE(messages.seen.value(0), QStringLiteral("Datei(en) wurde erzeugt.(1/1)"));
     QCOMPARE(readBytes(out.filePath(Students)), reference_.value(backend));
 
-    // The next export in the same window, with both extra connections anew.
+    // The next export in the same window, with its extra connections anew.
     messages.seen.clear();
     QVERIFY(QFile::remove(out.filePath(Students)));
     QVERIFY(exportFrom(window, window.btnExport));
     QCOMPARE(messages.seen.value(0), QStringLiteral("Datei(en) wurde erzeugt.(1/1)"));
     QCOMPARE(readBytes(out.filePath(Students)), reference_.value(backend));
     if (proxy)
-        QCOMPARE(proxy->connections(), before + 4);
+        QCOMPARE(proxy->connections(), before + 2 * LookupConnections::Count + 2);
 }
 
 QTEST_MAIN(TestCancel)

@@ -402,7 +402,7 @@ void TestEngineExport::lostPartsConnectionStillExports() {
     const BlockMode inParts{7, true, {5, true}};
     QTemporaryDir dir;
     Connected connected(db);
-    db::QueryDataSet& lane = connected.ahead.partsLane()->data();
+    db::QueryDataSet& lane = connected.ahead.sourceLane()->data();
     if (server == Backend::PostgreSql) {
         lane.lookup(u"select pg_backend_pid() as id"_s);
         TestDatabase::postgresAdmin({u"select pg_terminate_backend(%1)"_s.arg(lane.field(u"id"))});
