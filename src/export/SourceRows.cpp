@@ -42,7 +42,8 @@ SourceRows::SourceRows(db::QueryDataSet& work, db::QueryDataSet& rows, const Exp
       params_(std::move(params)), reading_(reading) {}
 
 SourceRows::~SourceRows() {
-    if (ahead_) {
+    // A cancel while a statement was waited for: the lane's thread may still use a data set.
+    if (laneBusy_) {
         lane_->wait();
         lane_->takeFailure();
     }
@@ -242,14 +243,12 @@ void SourceRows::open() {
     current_ = &rows_;
     const PartQuery first = queryOf(parts_[nextPart_++]);
     // A lane still logging in is waited for, as the lookups' lanes are at a file's first block.
-    while (lane_ && lane_->loggingIn() && !lane_->waitFor(std::chrono::milliseconds(WaitingMs))) {
-        if (waiting_)
-            waiting_();
-    }
+    if (lane_ && lane_->loggingIn())
+        waitForLane();
     if (lane_ && lane_->ready()) {
         // A database that sorts or joins the whole source before its first row keeps the
         // statement waiting: it runs on the lane's thread, and the progress moves meanwhile.
-        lane_->start([this, first] { rows_.open(first.sql, first.params); });
+        startOnLane([this, first] { rows_.open(first.sql, first.params); });
         if (const std::exception_ptr failure = waitForLane())
             std::rethrow_exception(failure);
     } else {
@@ -264,11 +263,16 @@ void SourceRows::openNextAhead() {
         return;
     db::QueryDataSet& next = current_ == &rows_ ? lane_->data() : rows_;
     // The text is made here: the lane's thread runs the statement only.
-    lane_->start(
+    startOnLane(
         [&next, query = queryOf(parts_[nextPart_])] { next.open(query.sql, query.params); });
     ++nextPart_;
     ahead_ = &next;
     usedLane_ = lane_;
+}
+
+void SourceRows::startOnLane(std::function<void()> statement) {
+    lane_->start(std::move(statement));
+    laneBusy_ = true;
 }
 
 std::exception_ptr SourceRows::waitForLane() {
@@ -276,6 +280,7 @@ std::exception_ptr SourceRows::waitForLane() {
         if (waiting_)
             waiting_();
     }
+    laneBusy_ = false;
     return lane_->takeFailure();
 }
 

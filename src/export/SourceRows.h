@@ -45,7 +45,7 @@ public:
     // Before open() only (a copy counts on another thread).
     SourceRows(const SourceRows&) = default;
     SourceRows& operator=(const SourceRows&) = delete;
-    // Waits for a part still being opened ahead (an export that ended early).
+    // Waits for a statement the lane still runs (an export that ended early).
     ~SourceRows();
 
     // The rows to do; -1 when the database does not count them (only the progress needs them).
@@ -57,8 +57,6 @@ public:
         parts_ = std::move(counted.parts_);
         nextPart_ = 0;
     }
-    // Whether the count cut the rows into more than one part.
-    bool readsInParts() const { return parts_.size() > 1; }
     // Before open(): the statements open on the lane's thread, the first on the row query, the
     // next parts taking turns between the lane's data set and the row query. Waiting for one
     // calls waiting every WaitingMs. A lane that fails is dropped, and its part opened on the row
@@ -107,7 +105,10 @@ private:
     void openNextAhead();
     // Leaves the part read and stands on the next one's first row.
     void takeNextPart();
-    // Until the lane's task is done; its failure, if any.
+    // Runs a statement on the lane's thread; waitForLane() (or the destructor) waits for it.
+    void startOnLane(std::function<void()> statement);
+    // Until the lane's task (a statement, or its login) is done, calling waiting_ meanwhile;
+    // its failure, if any.
     std::exception_ptr waitForLane();
 
     db::QueryDataSet& work_;
@@ -127,4 +128,6 @@ private:
     db::QueryDataSet* ahead_ = nullptr;
     // The lane whose data set read parts of this source, which it leaves closed.
     LookaheadLane* usedLane_ = nullptr;
+    // A statement started on the lane and not yet waited for.
+    bool laneBusy_ = false;
 };

@@ -110,6 +110,13 @@ QStringList linesAskedAlone(const TestDatabase& db, const ExportTable& table,
     return lines;
 }
 
+// One data row per server (PostgreSQL, MariaDB).
+void serverRows() {
+    QTest::addColumn<Backend>("server");
+    for (Backend server : TestDatabase::ServerBackends)
+        QTest::newRow(qPrintable(TestDatabase::backendName(server))) << server;
+}
+
 } // namespace
 
 class TestEngineExport : public QObject {
@@ -344,9 +351,7 @@ void TestEngineExport::furtherAddressesAreThoseTheDatabaseLeaves() {
 }
 
 void TestEngineExport::fewConnectionsStillExport_data() {
-    QTest::addColumn<Backend>("server");
-    for (Backend server : TestDatabase::ServerBackends)
-        QTest::newRow(qPrintable(TestDatabase::backendName(server))) << server;
+    serverRows();
 }
 
 void TestEngineExport::fewConnectionsStillExport() {
@@ -383,12 +388,8 @@ void TestEngineExport::fewConnectionsStillExport() {
         QVERIFY2(readBytes(full.filePath(file)) == readBytes(few.filePath(file)), qPrintable(file));
 }
 
-QTEST_GUILESS_MAIN(TestEngineExport)
-
 void TestEngineExport::lostPartsConnectionStillExports_data() {
-    QTest::addColumn<Backend>("server");
-    for (Backend server : TestDatabase::ServerBackends)
-        QTest::newRow(qPrintable(TestDatabase::backendName(server))) << server;
+    serverRows();
 }
 
 void TestEngineExport::lostPartsConnectionStillExports() {
@@ -412,19 +413,16 @@ void TestEngineExport::lostPartsConnectionStillExports() {
     }
     lane.close();
     RecordingMessenger messenger;
-    OIWriteExport writer(messenger);
-    writer.setBlockRows(inParts.rows);
-    writer.setSourceReading(inParts.reading);
-    writer.setLookupsAhead(&connected.ahead);
-    const QString path = dir.filePath(u"verloren"_s) + u'/';
-    QDir().mkpath(path);
-    QVERIFY(writer.WriteExportFile(connected.work, connected.rows, path, u"schueler"_s, QString(),
-                                   1, false));
+    const QStringList lost =
+        writeTable(connected, messenger, u"schueler"_s, dir.filePath(u"verloren"_s) + u'/',
+                   QString(), 1, false, inParts);
+    QVERIFY(!lost.isEmpty());
     QVERIFY2(messenger.messages.isEmpty(), qPrintable(messenger.messages.join(u'\n')));
-    const QStringList lost = readLines(OIWriteExport::exportFileName(path, u"schueler"_s, 1));
     QVERIFY(lost.size() > 3);
     QCOMPARE(lost, exportTable(db, u"schueler"_s, dir.filePath(u"frisch"_s), QString(), 1, false,
                                inParts));
 }
+
+QTEST_GUILESS_MAIN(TestEngineExport)
 
 #include "test_engine_export.moc"
