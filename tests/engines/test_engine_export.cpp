@@ -2,6 +2,7 @@
 // MariaDB), through the command line as a user runs it: the same messages and the same files,
 // byte for byte. Then, on each engine, every file written with the lookups asked per block of
 // rows against the same file's lines built one row at a time, each asking its own lookups.
+#include "DbError.h"
 #include "DemoDatabase.h"
 #include "ExportCli.h"
 #include "ExportFiles.h"
@@ -117,6 +118,19 @@ void serverRows() {
         QTest::newRow(qPrintable(TestDatabase::backendName(server))) << server;
 }
 
+// The server ends the connection of data (an administrator, an idle timeout); the client learns
+// of it at its next statement.
+void endOnServer(Backend server, db::QueryDataSet& data) {
+    if (server == Backend::PostgreSql) {
+        data.lookup(u"select pg_backend_pid() as id"_s);
+        TestDatabase::postgresAdmin({u"select pg_terminate_backend(%1)"_s.arg(data.field(u"id"))});
+    } else {
+        data.lookup(u"select connection_id() as id"_s);
+        TestDatabase::mariadbAdmin({u"kill connection %1"_s.arg(data.field(u"id"))});
+    }
+    data.close();
+}
+
 } // namespace
 
 class TestEngineExport : public QObject {
@@ -140,6 +154,8 @@ private slots:
     void fewConnectionsStillExport();
     void lostPartsConnectionStillExports_data();
     void lostPartsConnectionStillExports();
+    void lostRowConnectionEndsFile_data();
+    void lostRowConnectionEndsFile();
 };
 
 void TestEngineExport::initTestCase() {
@@ -403,15 +419,7 @@ void TestEngineExport::lostPartsConnectionStillExports() {
     const BlockMode inParts{7, true, {5, true}};
     QTemporaryDir dir;
     Connected connected(db);
-    db::QueryDataSet& lane = connected.ahead.sourceLane()->data();
-    if (server == Backend::PostgreSql) {
-        lane.lookup(u"select pg_backend_pid() as id"_s);
-        TestDatabase::postgresAdmin({u"select pg_terminate_backend(%1)"_s.arg(lane.field(u"id"))});
-    } else {
-        lane.lookup(u"select connection_id() as id"_s);
-        TestDatabase::mariadbAdmin({u"kill connection %1"_s.arg(lane.field(u"id"))});
-    }
-    lane.close();
+    endOnServer(server, connected.ahead.sourceLane()->data());
     RecordingMessenger messenger;
     const QStringList lost =
         writeTable(connected, messenger, u"schueler"_s, dir.filePath(u"verloren"_s) + u'/',
@@ -421,6 +429,41 @@ void TestEngineExport::lostPartsConnectionStillExports() {
     QVERIFY(lost.size() > 3);
     QCOMPARE(lost, exportTable(db, u"schueler"_s, dir.filePath(u"frisch"_s), QString(), 1, false,
                                inParts));
+}
+
+void TestEngineExport::lostRowConnectionEndsFile_data() {
+    QTest::addColumn<Backend>("server");
+    QTest::addColumn<bool>("inParts");
+    for (Backend server : TestDatabase::ServerBackends) {
+        const QString name = TestDatabase::backendName(server);
+        QTest::newRow(qPrintable(name + u"/whole"_s)) << server << false;
+        QTest::newRow(qPrintable(name + u"/in parts"_s)) << server << true;
+    }
+}
+
+void TestEngineExport::lostRowConnectionEndsFile() {
+    // The rows are counted on the work query; the file's first statement then runs on the row
+    // query, whose connection the server has ended. That ends the export as any lost connection
+    // does (the job names it to the user), and leaves no file that looks whole but has no lines.
+    QFETCH(Backend, server);
+    QFETCH(bool, inParts);
+    if (!tricky_.contains(server))
+        QSKIP(qPrintable(TestDatabase::missing(server)));
+    QTemporaryDir dir;
+    Connected connected(tricky_[server]);
+    endOnServer(server, connected.rows);
+    RecordingMessenger messenger;
+    const QString path = dir.path() + u'/';
+    QString failure;
+    try {
+        writeTable(connected, messenger, u"schueler"_s, path, QString(), 1, false,
+                   BlockMode{7, true, {5, inParts}});
+    } catch (const db::ConnectionLost& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(failure.contains(u"Verbindung zur Datenbank ist abgebrochen: Tabelle schueler"_s),
+             qPrintable(failure));
+    QCOMPARE(QDir(path).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEngineExport)
